@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+
+// Answers "is this text already in the list?" ignoring letter case, without scanning the
+// list. It follows the list's model, so items added, removed or cleared by any means are seen.
+class CaseFoldedIndex : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CaseFoldedIndex(QListWidget *list);
+
+    bool Contains(const QString &text) const;
+
+    // Appends, in order, each text of which no case variant is listed yet (nor earlier in
+    // `texts`), in one insertion.
+    void AppendNew(const QStringList &texts);
+
+private:
+    void AddRows(int first, int last);
+    void RemoveRows(int first, int last);
+    void Rebuild();
+
+    QListWidget *m_list;
+    QHash<QString, int> m_counts; // case-folded text -> how many items have it
+};

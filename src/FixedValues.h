@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Every fixed value the program uses: hosts, markers and the addresses its buttons open.
+namespace FixedValues {
+
+inline const QString AppTitle = QStringLiteral("Sifterra");
+
+// Searching
+inline const QString SearchHost = QStringLiteral("www.bing.com");
+inline const QString ShareHost = QStringLiteral("pan.baidu.com");
+inline const QString SearchAddressPrefix =
+    QStringLiteral("http://") + SearchHost + QStringLiteral("/search?q=site:") + ShareHost
+    + QStringLiteral("/ ");
+
+// Harvesting
+inline const QString PageLinkMarker = QStringLiteral("&first=");
+inline const QString ShareMarker = ShareHost + QStringLiteral("/share/");
+inline const QString RecordSeparator = QStringLiteral("<|>");
+
+// Pause between two result pages for each choice of network speed.
+struct SpeedInterval
+{
+    QStringView speed;
+    int milliseconds;
+};
+inline constexpr SpeedInterval SpeedIntervals[] = {
+    {u"极快", 2000},
+    {u"中等", 3000},
+    {u"很慢", 5000},
+};
+
+// The publisher and its links; the publisher is fictional, so its hosts are example domains.
+inline const QString ProductTag = QStringLiteral("vellomar");
+inline const QString PublisherHost = QStringLiteral("www.tolvane.example");
+inline const QString SecondSiteHost = QStringLiteral("www.quessel.example");
+inline const QString InviteHost = ShareHost;
+inline const QString InviteAccountId = QStringLiteral("2718281828");
+// A shopping site's affiliate redirect, kept in two halves (69 + 65 characters of the
+// tracking value) that are joined when used.
+inline const QString PromotionAddressHead =
+    QStringLiteral("http://go.redirect.example/t?e="
+                   "%3D%3DgYKQ2Z3t1V4JmbPZEc0x0Yx4WN1E2RwVXUnRHbrZ2TzRTT3lGZ1pXQ6pUYT90dX");
+inline const QString PromotionAddressTail =
+    QStringLiteral("sJmTuhkVxgTUr9WayMjQ5lUSyAVYkNXaxIWOTtWSPZ3YK9kWhJ1c0pkY3dGMaQ%3D");
+
+} // namespace FixedValues

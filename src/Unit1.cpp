@@ -1,0 +1,390 @@
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+#include "AppError.h"
+#include "CaseFoldedIndex.h"
+#include "DefaultBrowser.h"
+#include "ErrorBox.h"
+#include "FixedValues.h"
+#include "GetLinks.h"
+#include "PacingTimer.h"
+#include "browser/Browser.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+
+using namespace FixedValues;
+
+namespace {
+
+const QString Searching = QStringLiteral("正在查询...");
+const QString SearchDone = QStringLiteral("查询完毕...");
+const QString BlankPage = QStringLiteral("about:blank");
+
+// The window's design names two Windows fonts. Map them to the free fonts closest in shape: a
+// song-style face whose Latin letters are half as wide as its ideographs (the search caption
+// relies on that width to place its second word), and a clear sans face for the results.
+void SubstituteWindowsFonts()
+{
+    static const bool once = [] {
+        for (const QString &song : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
+            QFont::insertSubstitutions(song, {QStringLiteral("WenQuanYi Zen Hei Mono"),
+                                              QStringLiteral("WenQuanYi Micro Hei Mono")});
+        for (const QString &yahei : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+            QFont::insertSubstitutions(yahei, {QStringLiteral("WenQuanYi Micro Hei"),
+                                               QStringLiteral("WenQuanYi Zen Hei")});
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// Labels take the width their text needs, as the design's auto-sized labels do; the design's
+// width is the least they get.
+void FitLabelsToText(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->pixmap().isNull() && label->parentWidget() != nullptr
+            && !qobject_cast<QStatusBar *>(label->parentWidget()))
+            label->resize(label->size().expandedTo(QSize(label->sizeHint().width(), 0)));
+    }
+}
+
+// The row selected in a single-selection list, or -1.
+int SelectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+QString SelectedText(const QListWidget *list)
+{
+    const int row = SelectedRow(list);
+    if (row < 0)
+        throw ListIndexError(row);
+    return list->item(row)->text();
+}
+
+} // namespace
+
+QString EncodeSearchTerm(const QString &term)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = term.toUtf8();
+    QString encoded(bytes.size() * 3, Qt::Uninitialized);
+    QChar *out = encoded.data();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = u'%';
+        *out++ = QLatin1Char(Hex[byte >> 4]);
+        *out++ = QLatin1Char(Hex[byte & 0x0F]);
+    }
+    return encoded;
+}
+
+TForm1::TForm1(Browser *browser, QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::TForm1),
+      m_browser(browser),
+      m_timer(new PacingTimer(3000, this))
+{
+    SubstituteWindowsFonts();
+    ui->setupUi(this);
+    m_browser->setParent(this);
+    m_pageLinks = new CaseFoldedIndex(ui->ListBox_Link);
+    m_records = new CaseFoldedIndex(ui->ListBox_Title);
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ensurePolished();
+    FitLabelsToText(this);
+    ui->StatusBar1->addWidget(ui->StatusPanel0);
+    ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
+
+    if (QWidget *view = m_browser->View()) {
+        view->setParent(ui->WebBrowser1);
+        view->setGeometry(ui->WebBrowser1->rect());
+        view->setFocusPolicy(Qt::NoFocus);
+    }
+
+    ConnectHandlers();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    delete ui;
+}
+
+void TForm1::ConnectHandlers()
+{
+    // Every handler runs guarded: an error that leaves it is shown in the error box.
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+
+    connect(ui->ComboBox_Search->lineEdit(), &QLineEdit::textEdited, this,
+            guarded(&TForm1::ComboBox_SearchChange));
+    // Focus, double-clicks and the default button's Enter are picked out of the application's
+    // event stream (see eventFilter).
+    qApp->installEventFilter(this);
+
+    connect(ui->Button_Search1, &QPushButton::clicked, this, guarded(&TForm1::Button_Search1Click));
+    connect(ui->Button_Search2, &QPushButton::clicked, this, guarded(&TForm1::Button_Search2Click));
+    connect(m_timer, &PacingTimer::Tick, this, guarded(&TForm1::Timer1Timer));
+
+    connect(m_browser, &Browser::DownloadBegin, this, guarded(&TForm1::WebBrowser1DownloadBegin));
+    connect(m_browser, &Browser::DownloadComplete, this,
+            guarded(&TForm1::WebBrowser1DownloadComplete));
+    connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
+
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+    connect(ui->Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+    connect(ui->Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+    connect(ui->Label2, &QLabel::linkActivated, this, guarded(&TForm1::Label2Click));
+    connect(ui->Label4, &QLabel::linkActivated, this, guarded(&TForm1::Label4Click));
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (RunsDefaultButton(watched, event)) {
+            RunGuarded(this, [this] { ui->Button_Search1->click(); });
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == ui->ComboBox_Search || watched == ui->ComboBox_Search->lineEdit())
+            RunGuarded(this, [this] { ComboBox_SearchEnter(); });
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == ui->ComboBox_Search->lineEdit()) {
+            RunGuarded(this, [this] { ComboBox_SearchDblClick(); });
+            return true;
+        }
+        if (watched == ui->ListBox_Title->viewport())
+            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
+        else if (watched == ui->ListBox_Link->viewport())
+            RunGuarded(this, [this] { ListBox_LinkDblClick(); });
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Once the search box has had the focus, the search button is the window's default button:
+// Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
+// Enter itself (a button or a link).
+bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
+{
+    if (!m_searchIsDefault)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || widget->window() != this || !isActiveWindow())
+        return false;
+    // The event is seen once, by the widget that has the focus.
+    if (widget != QApplication::focusWidget())
+        return false;
+    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget))
+        return false;
+    return ui->Button_Search1->isEnabled() && ui->Button_Search1->isVisible();
+}
+
+void TForm1::SetStatusText(int panel, const QString &text)
+{
+    (panel == 0 ? ui->StatusPanel0 : ui->StatusPanel1)->setText(text);
+}
+
+QString TForm1::VersionText() const
+{
+    return ui->Edit_SoftVer->text();
+}
+
+// --- Search box -------------------------------------------------------------------------------
+
+void TForm1::ComboBox_SearchChange()
+{
+    ui->Button_Search1->setEnabled(true);
+}
+
+void TForm1::ComboBox_SearchDblClick()
+{
+    ui->ComboBox_Search->clear();
+    ui->ComboBox_Search->clearEditText();
+}
+
+void TForm1::ComboBox_SearchEnter()
+{
+    m_searchIsDefault = true;
+    ui->Button_Search1->setDefault(true);
+}
+
+// --- Searching --------------------------------------------------------------------------------
+
+void TForm1::Button_Search1Click()
+{
+    ui->Button_Search1->setEnabled(false);
+    SetStatusText(0, Searching);
+    InSecondQuery = false;
+    // A timer left running by an earlier search could tick before this search's first page is
+    // harvested and abandon it.
+    m_timer->SetEnabled(false);
+    ++m_searchId;
+    ui->ListBox_Link->clear();
+    ui->ListBox_Title->clear();
+
+    const QString address = SearchAddressPrefix + EncodeSearchTerm(ui->ComboBox_Search->currentText());
+    try {
+        m_browser->Navigate(address);
+    } catch (const std::exception &) {
+        // A search that cannot start just ends; editing the term enables the button again.
+    }
+}
+
+void TForm1::WebBrowser1DownloadBegin()
+{
+    SetStatusText(0, Searching);
+}
+
+void TForm1::WebBrowser1DownloadComplete()
+{
+    const QPointer<TForm1> self(this);
+    const quint64 search = m_searchId;
+    m_browser->ReadLinks([self, search](const LinkSnapshot &snapshot) {
+        // The window may be gone, or a new search may have started, by the time the links come.
+        if (!self || self->m_searchId != search)
+            return;
+        self->ScanResultPage(snapshot);
+        RunGuarded(self, [&] { self->RearmTimer(); });
+    });
+}
+
+void TForm1::WebBrowser1NewWindow2(bool *cancel)
+{
+    *cancel = true;
+}
+
+void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
+{
+    QStringList pageLinks;
+    QStringList records;
+    for (const DocumentLink &link : snapshot.links) {
+        if (!InSecondQuery && link.href.contains(PageLinkMarker))
+            pageLinks.append(link.href);
+        if (link.href.contains(ShareMarker))
+            records.append(link.text + RecordSeparator + link.href);
+    }
+    m_pageLinks->AppendNew(pageLinks);
+    m_records->AppendNew(records);
+
+    // A document that could not be read to its end leaves the total as it was.
+    if (snapshot.complete)
+        SetStatusText(1, QStringLiteral("共[%1个资源]").arg(ui->ListBox_Title->count()));
+}
+
+void TForm1::RearmTimer()
+{
+    if (m_browser->Busy())
+        return; // a later download-complete comes and re-arms
+    const QString speed = ui->ComboBox_WangSu->currentText();
+    for (const SpeedInterval &choice : SpeedIntervals) {
+        if (speed == choice.speed)
+            m_timer->SetInterval(choice.milliseconds);
+    }
+    m_timer->SetEnabled(true);
+    SetStatusText(0, SearchDone);
+}
+
+void TForm1::Timer1Timer()
+{
+    ui->Button_Search2->click();
+}
+
+void TForm1::Button_Search2Click()
+{
+    InSecondQuery = true;
+    try {
+        if (ui->ListBox_Link->count() > 0) {
+            m_browser->Navigate(ui->ListBox_Link->item(0)->text());
+            delete ui->ListBox_Link->takeItem(0);
+        } else {
+            m_timer->SetEnabled(false);
+            ui->Button_Search1->setEnabled(true);
+            m_browser->Navigate(BlankPage);
+        }
+    } catch (const std::exception &) {
+        // The page stays queued and the next tick tries it again.
+    }
+}
+
+// --- Results ----------------------------------------------------------------------------------
+
+void TForm1::ListBox_TitleDblClick()
+{
+    OpenInDefaultBrowser(this, RecordAddress(SelectedText(ui->ListBox_Title)));
+}
+
+void TForm1::ListBox_LinkDblClick()
+{
+    m_browser->Navigate(SelectedText(ui->ListBox_Link));
+}
+
+// --- Publisher and promotion links ------------------------------------------------------------
+
+void TForm1::Button1Click()
+{
+    QMessageBox box(QMessageBox::NoIcon, AppTitle,
+                    QStringLiteral("Tolvane ") + PublisherHost + QStringLiteral(" 原创软件栏目"),
+                    QMessageBox::Ok, this);
+    box.exec();
+    OpenInDefaultBrowser(this, PromotionAddressHead + PromotionAddressTail);
+}
+
+void TForm1::Button2Click()
+{
+    OpenInDefaultBrowser(this, QStringLiteral("http://") + InviteHost
+                                   + QStringLiteral("/disk/beinvited?uk=") + InviteAccountId
+                                   + QStringLiteral("&qq=") + PublisherHost
+                                   + QStringLiteral("&softname=") + ProductTag + VersionText());
+}
+
+void TForm1::Button3Click()
+{
+    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost + QStringLiteral("/?qq=")
+                                   + ProductTag + VersionText());
+}
+
+void TForm1::Label2Click()
+{
+    OpenInDefaultBrowser(this, QStringLiteral("http://") + SecondSiteHost + QStringLiteral("/?qq=")
+                                   + ProductTag + VersionText());
+}
+
+void TForm1::Label4Click()
+{
+    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost
+                                   + QStringLiteral("/XiaZai/?cls=12&qq=") + ProductTag
+                                   + VersionText());
+}
+
+void TForm1::Button4Click()
+{
+    close();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class Browser;
+class CaseFoldedIndex;
+class PacingTimer;
+class QListWidget;
+struct LinkSnapshot;
+
+namespace Ui {
+class TForm1;
+}
+
+// Percent-encodes every UTF-8 byte of the term ("ab" gives "%61%62"), letters included.
+QString EncodeSearchTerm(const QString &term);
+
+// The main window: the search box, the result list, the hidden browser that walks the search
+// engine's result pages, and the links to the publisher.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window takes ownership of the browser.
+    explicit TForm1(Browser *browser, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // True once the search has moved on from its first result page; page links found after
+    // that are not followed.
+    bool InSecondQuery = false;
+
+    PacingTimer *Timer1() const { return m_timer; }
+
+    // Search box
+    void ComboBox_SearchChange();
+    void ComboBox_SearchDblClick();
+    void ComboBox_SearchEnter();
+
+    // Searching
+    void Button_Search1Click();
+    void WebBrowser1DownloadBegin();
+    void WebBrowser1DownloadComplete();
+    void WebBrowser1NewWindow2(bool *cancel);
+    void ScanResultPage(const LinkSnapshot &snapshot);
+    void RearmTimer();
+    void Timer1Timer();
+    void Button_Search2Click();
+
+    // Results
+    void ListBox_TitleDblClick();
+    void ListBox_LinkDblClick();
+
+    // Publisher and promotion links
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Label2Click();
+    void Label4Click();
+    void Button4Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ConnectHandlers();
+    void SetStatusText(int panel, const QString &text);
+    QString VersionText() const;
+    bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
+
+    Ui::TForm1 *ui;
+    Browser *m_browser;
+    PacingTimer *m_timer;
+    CaseFoldedIndex *m_pageLinks;
+    CaseFoldedIndex *m_records;
+    // Counts searches, so that a link snapshot that arrives late can tell whether it still
+    // belongs to the running search.
+    quint64 m_searchId = 0;
+    bool m_searchIsDefault = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// One link of a loaded document: its absolute address and its visible text.
+struct DocumentLink
+{
+    QString href;
+    QString text;
+};
+
+// The links of a document as read in one go, in document order.
+// `complete` is false when reading stopped early (no document, or a link that could not be
+// read); `links` then holds what was read before that point.
+struct LinkSnapshot
+{
+    QList<DocumentLink> links;
+    bool complete = true;
+};
+
+// The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded
+// document's links and reports its progress. Loading "about:blank" (and the browser's own
+// initial empty page) is silent: it produces no download notifications.
+class Browser : public QObject
+{
+    Q_OBJECT
+
+public:
+    using LinksCallback = std::function<void(const LinkSnapshot &)>;
+
+    using QObject::QObject;
+    ~Browser() override = default;
+
+    // Starts loading the address; throws AppError when the address cannot be loaded at all.
+    virtual void Navigate(const QString &address) = 0;
+
+    // Reads the links of the document loaded now. The callback runs later, on the UI thread,
+    // and may come after further navigations: callers check that the answer still matters.
+    virtual void ReadLinks(LinksCallback callback) = 0;
+
+    // True while anything is still loading.
+    virtual bool Busy() const = 0;
+
+    // The widget that renders the pages, or nullptr for a browser without one.
+    virtual QWidget *View() { return nullptr; }
+
+Q_SIGNALS:
+    void DownloadBegin();
+    void DownloadComplete();
+    // A document asks for a new window; a slot sets *cancel to refuse it. Windows are never
+    // opened whatever the answer, this only tells the owner.
+    void NewWindow(bool *cancel);
+};

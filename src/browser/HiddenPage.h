@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+// A page that never shows anything to the user and never leaves the engine: no new windows,
+// no script dialogs, no permissions, no downloads, no certificate exceptions, no unknown
+// schemes handed to the desktop, no local file access, no built-in error pages.
+class HiddenPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    explicit HiddenPage(QWebEngineProfile *profile, QObject *parent = nullptr);
+
+Q_SIGNALS:
+    // A document asked for a new window; it is refused whatever the listeners do.
+    void NewWindowRequested();
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+                          const QString &defaultValue, QString *result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int lineNumber, const QString &sourceID) override;
+};

@@ -1,0 +1,155 @@
+#include "WebEngineBrowser.h"
+
+#include "AppError.h"
+#include "HiddenPage.h"
+
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+namespace {
+
+// Returns [href, text, href, text, ...] for the document's links in document order, stopping
+// with a null entry at a link that cannot be read. Runs in its own script world, so the page's
+// scripts cannot change what it sees.
+const QString LinkScript = QStringLiteral(R"JS(
+(function () {
+    const out = [];
+    const links = document.links;
+    const count = links ? links.length : 0;
+    for (let i = 0; i < count; ++i) {
+        const link = links[i];
+        const href = link ? link.href : null;
+        const text = link ? link.innerText : null;
+        if (typeof href !== 'string' || typeof text !== 'string') {
+            out.push(null);
+            break;
+        }
+        out.push(href, text);
+    }
+    return out;
+})()
+)JS");
+
+bool IsSilentAddress(const QUrl &url)
+{
+    return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
+}
+
+} // namespace
+
+WebEngineBrowser::WebEngineBrowser(QObject *parent)
+    : Browser(parent),
+      // A profile without a storage name is off the record: no cookies, cache or history on disk.
+      m_profile(new QWebEngineProfile(this)),
+      m_page(new HiddenPage(m_profile, m_profile))
+{
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::OnLoadingChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::OnRenderProcessTerminated);
+    connect(m_page, &HiddenPage::NewWindowRequested, this, [this] {
+        bool cancel = false;
+        Q_EMIT NewWindow(&cancel);
+    });
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The view and the page must go before the profile they use.
+    delete m_view;
+    delete m_page;
+    delete m_profile;
+}
+
+QWidget *WebEngineBrowser::View()
+{
+    if (!m_view) {
+        m_view = new QWebEngineView;
+        m_view->setPage(m_page);
+    }
+    return m_view;
+}
+
+void WebEngineBrowser::Navigate(const QString &address)
+{
+    const QUrl url(address);
+    if (!url.isValid())
+        throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
+    m_page->load(url);
+}
+
+void WebEngineBrowser::ReadLinks(LinksCallback callback)
+{
+    if (m_documentLost) {
+        callback(LinkSnapshot{});
+        return;
+    }
+    m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
+                          [callback = std::move(callback)](const QVariant &result) {
+                              callback(SnapshotFromScriptResult(result));
+                          });
+}
+
+LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
+{
+    LinkSnapshot snapshot;
+    // No answer at all: the page went away or its script could not run.
+    if (result.typeId() != QMetaType::QVariantList) {
+        snapshot.complete = false;
+        return snapshot;
+    }
+    const QVariantList values = result.toList();
+    snapshot.links.reserve(values.size() / 2);
+    for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+        const QVariant &href = values.at(i);
+        const QVariant &text = values.at(i + 1);
+        if (href.typeId() != QMetaType::QString || text.typeId() != QMetaType::QString) {
+            snapshot.complete = false;
+            return snapshot;
+        }
+        snapshot.links.append({href.toString(), text.toString()});
+    }
+    // An odd count means the script stopped at an unreadable link.
+    snapshot.complete = values.size() % 2 == 0;
+    return snapshot;
+}
+
+void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    // The blank page and the engine's initial empty page are loaded quietly.
+    if (IsSilentAddress(info.url())) {
+        m_busy = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        return;
+    }
+
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_busy = true;
+        Q_EMIT DownloadBegin();
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_busy = false;
+        m_documentLost = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+        Q_EMIT DownloadComplete();
+        break;
+    }
+}
+
+void WebEngineBrowser::OnRenderProcessTerminated()
+{
+    m_documentLost = true;
+    if (m_busy) {
+        m_busy = false;
+        Q_EMIT DownloadComplete();
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Browser.h"
+
+#include <QPointer>
+
+class HiddenPage;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The hidden browser on Qt WebEngine. It keeps nothing on disk (an off-the-record profile) and
+// reads links in a script world of its own, out of reach of the pages' scripts.
+class WebEngineBrowser : public Browser
+{
+    Q_OBJECT
+
+public:
+    explicit WebEngineBrowser(QObject *parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    void Navigate(const QString &address) override;
+    void ReadLinks(LinksCallback callback) override;
+    bool Busy() const override { return m_busy; }
+    QWidget *View() override;
+
+    // Turns what the link script returned into a snapshot (exposed for tests).
+    static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
+
+private:
+    void OnLoadingChanged(const QWebEngineLoadingInfo &info);
+    void OnRenderProcessTerminated();
+
+    QWebEngineProfile *m_profile;
+    HiddenPage *m_page;
+    QPointer<QWebEngineView> m_view;
+    bool m_busy = false;
+    // Set when the last load failed or the page's process died: the document then counts as
+    // one without links, so an error page's own links are never read.
+    bool m_documentLost = false;
+};
