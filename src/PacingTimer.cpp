@@ -3,7 +3,8 @@
 PacingTimer::PacingTimer(int intervalMs, QObject *parent)
     : QObject(parent), m_interval(intervalMs)
 {
-    m_timer.setTimerType(Qt::CoarseTimer);
+    // Pages must not follow one another faster than the chosen pace.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PacingTimer::Tick);
 }
 

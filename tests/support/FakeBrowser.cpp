@@ -1,0 +1,50 @@
+#include "FakeBrowser.h"
+
+#include "AppError.h"
+
+void FakeBrowser::Navigate(const QString &address)
+{
+    if (failingNavigations > 0) {
+        --failingNavigations;
+        throw AppError(QStringLiteral("Navigation failed"));
+    }
+    navigations.append(address);
+}
+
+void FakeBrowser::ReadLinks(LinksCallback callback)
+{
+    if (holdLinks)
+        m_heldReads.append({std::move(callback), document});
+    else
+        callback(document);
+}
+
+void FakeBrowser::Complete(const LinkSnapshot &loaded)
+{
+    document = loaded;
+    Q_EMIT DownloadComplete();
+}
+
+bool FakeBrowser::AskForNewWindow()
+{
+    bool cancel = false;
+    Q_EMIT NewWindow(&cancel);
+    return cancel;
+}
+
+void FakeBrowser::ReleaseLinks()
+{
+    const auto held = std::exchange(m_heldReads, {});
+    for (const auto &[callback, snapshot] : held)
+        callback(snapshot);
+}
+
+LinkSnapshot Links(std::initializer_list<std::pair<const char *, const char *>> links,
+                   bool complete)
+{
+    LinkSnapshot snapshot;
+    for (const auto &[href, text] : links)
+        snapshot.links.append({QString::fromUtf8(href), QString::fromUtf8(text)});
+    snapshot.complete = complete;
+    return snapshot;
+}

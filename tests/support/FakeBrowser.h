@@ -1,0 +1,40 @@
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <QStringList>
+
+// A browser the test scripts: it records where it was sent, answers link reads with the
+// document the test set, and reports downloads when the test says so.
+class FakeBrowser : public Browser
+{
+    Q_OBJECT
+
+public:
+    using Browser::Browser;
+
+    void Navigate(const QString &address) override;
+    void ReadLinks(LinksCallback callback) override;
+    bool Busy() const override { return busy; }
+
+    // Sets the loaded document and reports a completed download of it.
+    void Complete(const LinkSnapshot &loaded);
+    void Begin() { Q_EMIT DownloadBegin(); }
+    // Asks for a new window as a page would; returns the cancel flag the listeners left.
+    bool AskForNewWindow();
+    // Answers the link reads held back while holdLinks was set, with the documents they read.
+    void ReleaseLinks();
+
+    QStringList navigations; // every address handed to Navigate, in order
+    LinkSnapshot document;   // the loaded document, as ReadLinks sees it
+    bool busy = false;
+    bool holdLinks = false;      // hold ReadLinks answers until ReleaseLinks()
+    int failingNavigations = 0;  // the next n Navigate calls throw
+
+private:
+    QList<std::pair<LinksCallback, LinkSnapshot>> m_heldReads;
+};
+
+// Builds a snapshot from (href, text) pairs.
+LinkSnapshot Links(std::initializer_list<std::pair<const char *, const char *>> links,
+                   bool complete = true);

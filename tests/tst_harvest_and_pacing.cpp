@@ -1,0 +1,320 @@
+#include "FakeBrowser.h"
+#include "FormAccess.h"
+#include "MessageBoxWatcher.h"
+#include "PacingTimer.h"
+#include "Unit1.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(LinkSnapshot)
+
+namespace {
+
+QStringList Items(const QListWidget *list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
+}
+
+const char *const Page11 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=11&FORM=PERE";
+const char *const Page21 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=21&FORM=PERE1";
+const char *const Share1 = "http://pan.baidu.com/share/link?shareid=1&uk=9";
+const char *const Share2 = "http://pan.baidu.com/share/link?shareid=2&uk=9";
+
+} // namespace
+
+// Harvesting the links of each loaded page, and walking the queued result pages on the timer.
+class TestHarvestAndPacing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void harvest_data();
+    void harvest();
+    void total_counts_every_page_of_the_search();
+    void many_links_with_case_variants();
+
+    void rearm_waits_while_the_browser_is_busy();
+    void rearm_sets_the_interval_of_the_speed_data();
+    void rearm_sets_the_interval_of_the_speed();
+    void speed_change_takes_effect_at_the_next_idle_page();
+    void timer_keeps_its_countdown_unless_really_changed();
+
+    void queued_pages_are_walked_one_per_tick();
+    void failed_continuation_keeps_the_page_queued();
+    void timer_presses_the_hidden_continuation_button();
+
+private:
+    QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
+    QListWidget *Queue() const { return Control<QListWidget>(*m_form, "ListBox_Link"); }
+    QPushButton *SearchButton() const { return Control<QPushButton>(*m_form, "Button_Search1"); }
+
+    FakeBrowser *m_browser = nullptr;
+    TForm1 *m_form = nullptr;
+};
+
+void TestHarvestAndPacing::init()
+{
+    m_browser = new FakeBrowser;
+    m_form = new TForm1(m_browser);
+    SearchButton()->click();
+    m_browser->navigations.clear();
+}
+
+void TestHarvestAndPacing::cleanup()
+{
+    delete m_form;
+}
+
+void TestHarvestAndPacing::harvest_data()
+{
+    QTest::addColumn<bool>("afterFirstPage");
+    QTest::addColumn<LinkSnapshot>("page");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QString>("total");
+
+    const QString s1 = QString::fromLatin1(Share1);
+    const QString p11 = QString::fromLatin1(Page11);
+    const QString p21 = QString::fromLatin1(Page21);
+    const QString untouched = u"Tolvane QQ群:31415926"_qs;
+
+    QTest::newRow("empty document: total refreshed")
+        << false << Links({}) << QStringList() << QStringList() << u"共[0个资源]"_qs;
+    QTest::newRow("shares and pages sorted, other links ignored")
+        << false
+        << Links({{Page11, "2"},
+                  {"http://www.bing.com/about", "About"},
+                  {Share1, "电影"},
+                  {Share2, "音乐"},
+                  {Page21, "3"}})
+        << QStringList{u"电影<|>"_qs + s1, u"音乐<|>"_qs + QString::fromLatin1(Share2)}
+        << QStringList{p11, p21} << u"共[2个资源]"_qs;
+    QTest::newRow("repeats differing only in letter case are kept once")
+        << false
+        << Links({{Share1, "Movie"},
+                  {Share1, "MOVIE"},
+                  {"http://pan.baidu.com/share/link?SHAREID=1&uk=9", "movie"},
+                  {Page11, "2"},
+                  {"http://www.bing.com/SEARCH?q=site%3apan.baidu.com&first=11&FORM=PERE", "2"}})
+        << QStringList{u"Movie<|>"_qs + s1} << QStringList{p11} << u"共[1个资源]"_qs;
+    QTest::newRow("same address under two texts gives two records")
+        << false << Links({{Share1, "a"}, {Share1, "b"}})
+        << QStringList{u"a<|>"_qs + s1, u"b<|>"_qs + s1} << QStringList() << u"共[2个资源]"_qs;
+    QTest::newRow("a link with both markers is queued and recorded")
+        << false << Links({{"http://pan.baidu.com/share/x?a=1&first=11", "both"}})
+        << QStringList{u"both<|>http://pan.baidu.com/share/x?a=1&first=11"_qs}
+        << QStringList{u"http://pan.baidu.com/share/x?a=1&first=11"_qs} << u"共[1个资源]"_qs;
+    QTest::newRow("markers are case-sensitive")
+        << false
+        << Links({{"http://www.bing.com/search?q=x&FIRST=11", "2"},
+                  {"http://PAN.BAIDU.COM/share/link?shareid=3", "upper host"},
+                  {"http://pan.baidu.com/Share/link?shareid=4", "upper path"}})
+        << QStringList() << QStringList() << u"共[0个资源]"_qs;
+    QTest::newRow("after the first page no page links are queued")
+        << true << Links({{Page21, "3"}, {Share1, "later"}})
+        << QStringList{u"later<|>"_qs + s1} << QStringList() << u"共[1个资源]"_qs;
+    QTest::newRow("document unreadable midway: what was read stays, total untouched")
+        << false << Links({{Share1, "read"}, {Page11, "2"}}, false)
+        << QStringList{u"read<|>"_qs + s1} << QStringList{p11} << untouched;
+    QTest::newRow("no document at all: nothing, total untouched")
+        << false << LinkSnapshot{{}, false} << QStringList() << QStringList() << untouched;
+}
+
+void TestHarvestAndPacing::harvest()
+{
+    QFETCH(bool, afterFirstPage);
+    QFETCH(LinkSnapshot, page);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, queue);
+    QFETCH(QString, total);
+
+    m_form->InSecondQuery = afterFirstPage;
+    m_browser->Complete(page);
+
+    QCOMPARE(Items(Titles()), records);
+    QCOMPARE(Items(Queue()), queue);
+    QCOMPARE(StatusText(*m_form, 1), total);
+    // The timer is armed whatever the harvest did.
+    QVERIFY(m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+}
+
+void TestHarvestAndPacing::total_counts_every_page_of_the_search()
+{
+    m_browser->Complete(Links({{Share1, "one"}, {Page11, "2"}}));
+    QCOMPARE(StatusText(*m_form, 1), u"共[1个资源]"_qs);
+    m_form->Timer1Timer();
+    // The second page repeats the first one's share and adds one.
+    m_browser->Complete(Links({{Share1, "ONE"}, {Share2, "two"}}));
+    QCOMPARE(StatusText(*m_form, 1), u"共[2个资源]"_qs);
+    // A further harvest of the same page changes nothing.
+    m_browser->Complete(Links({{Share1, "ONE"}, {Share2, "two"}}));
+    QCOMPARE(Titles()->count(), 2);
+}
+
+void TestHarvestAndPacing::many_links_with_case_variants()
+{
+    LinkSnapshot page;
+    for (int i = 0; i < 5000; ++i) {
+        const QString share = u"http://pan.baidu.com/share/link?shareid=%1"_qs.arg(i);
+        page.links.append({share, u"File %1"_qs.arg(i)});
+        page.links.append({share, u"FILE %1"_qs.arg(i)});
+    }
+    m_browser->Complete(page);
+    QCOMPARE(Titles()->count(), 5000);
+    QCOMPARE(Titles()->item(4999)->text(),
+             u"File 4999<|>http://pan.baidu.com/share/link?shareid=4999"_qs);
+    QCOMPARE(StatusText(*m_form, 1), u"共[5000个资源]"_qs);
+
+    // Clearing the list for a new search clears what it remembers too.
+    SearchButton()->setEnabled(true);
+    SearchButton()->click();
+    m_browser->Complete(page);
+    QCOMPARE(Titles()->count(), 5000);
+}
+
+void TestHarvestAndPacing::rearm_waits_while_the_browser_is_busy()
+{
+    m_browser->busy = true;
+    m_browser->Complete(Links({{Share1, "one"}}));
+    QCOMPARE(Titles()->count(), 1);
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), u"正在查询..."_qs);
+
+    m_browser->busy = false;
+    m_browser->Complete(Links({{Share1, "one"}}));
+    QVERIFY(m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+}
+
+void TestHarvestAndPacing::rearm_sets_the_interval_of_the_speed_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("极快") << 0 << 2000;
+    QTest::newRow("中等") << 1 << 3000;
+    QTest::newRow("很慢") << 2 << 5000;
+}
+
+void TestHarvestAndPacing::rearm_sets_the_interval_of_the_speed()
+{
+    QFETCH(int, choice);
+    QFETCH(int, interval);
+    Control<QComboBox>(*m_form, "ComboBox_WangSu")->setCurrentIndex(choice);
+    m_browser->Complete(Links({}));
+    QCOMPARE(m_form->Timer1()->Interval(), interval);
+    QVERIFY(m_form->Timer1()->Enabled());
+}
+
+void TestHarvestAndPacing::speed_change_takes_effect_at_the_next_idle_page()
+{
+    auto *speed = Control<QComboBox>(*m_form, "ComboBox_WangSu");
+    m_browser->Complete(Links({{Page11, "2"}}));
+    QCOMPARE(m_form->Timer1()->Interval(), 3000);
+
+    speed->setCurrentIndex(2);
+    QCOMPARE(m_form->Timer1()->Interval(), 3000);
+
+    m_browser->busy = true;
+    m_browser->Complete(Links({}));
+    QCOMPARE(m_form->Timer1()->Interval(), 3000);
+
+    m_browser->busy = false;
+    m_browser->Complete(Links({}));
+    QCOMPARE(m_form->Timer1()->Interval(), 5000);
+}
+
+void TestHarvestAndPacing::timer_keeps_its_countdown_unless_really_changed()
+{
+    PacingTimer *timer = m_form->Timer1();
+    QCOMPARE(timer->RemainingTime(), -1);
+    m_browser->Complete(Links({}));
+    QVERIFY(timer->Enabled());
+    QTest::qWait(300);
+
+    // Another idle page with the same speed: the countdown goes on.
+    m_browser->Complete(Links({}));
+    timer->SetInterval(3000);
+    timer->SetEnabled(true);
+    QVERIFY2(timer->RemainingTime() <= 2800, qPrintable(QString::number(timer->RemainingTime())));
+
+    // A real change starts a new full countdown.
+    timer->SetInterval(5000);
+    QVERIFY2(timer->RemainingTime() > 3000, qPrintable(QString::number(timer->RemainingTime())));
+
+    timer->SetEnabled(false);
+    QCOMPARE(timer->RemainingTime(), -1);
+    timer->SetInterval(2000);
+    QCOMPARE(timer->RemainingTime(), -1); // changing the interval does not start it
+}
+
+void TestHarvestAndPacing::queued_pages_are_walked_one_per_tick()
+{
+    const QStringList pages{u"http://www.bing.com/search?q=a&first=11"_qs,
+                            u"http://www.bing.com/search?q=a&first=21"_qs,
+                            u"http://www.bing.com/search?q=a&first=31"_qs};
+    LinkSnapshot first;
+    for (const QString &page : pages)
+        first.links.append({page, u"n"_qs});
+    m_browser->Complete(first);
+    QCOMPARE(Items(Queue()), pages);
+
+    for (int tick = 0; tick < pages.size(); ++tick) {
+        m_form->Timer1Timer();
+        QVERIFY(m_form->InSecondQuery);
+        QCOMPARE(m_browser->navigations.last(), pages.at(tick));
+        QCOMPARE(Queue()->count(), pages.size() - tick - 1);
+        QVERIFY(m_form->Timer1()->Enabled());
+        QVERIFY(!SearchButton()->isEnabled());
+        // Each follow-up page offers more page links; none is followed.
+        m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=91", "9"}}));
+    }
+    QCOMPARE(m_browser->navigations, pages);
+
+    // The queue is dry: the search ends and rests on the blank page.
+    m_form->Timer1Timer();
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QVERIFY(SearchButton()->isEnabled());
+    QCOMPARE(m_browser->navigations.last(), u"about:blank"_qs);
+    QCOMPARE(m_browser->navigations.size(), pages.size() + 1);
+}
+
+void TestHarvestAndPacing::failed_continuation_keeps_the_page_queued()
+{
+    MessageBoxWatcher watcher;
+    m_browser->Complete(Links({{Page11, "2"}}));
+    m_browser->failingNavigations = 1;
+    m_form->Timer1Timer();
+    QCOMPARE(Queue()->count(), 1);
+    QVERIFY(m_browser->navigations.isEmpty());
+
+    m_form->Timer1Timer();
+    QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page11)});
+    QCOMPARE(Queue()->count(), 0);
+    QVERIFY(watcher.boxes().isEmpty());
+}
+
+void TestHarvestAndPacing::timer_presses_the_hidden_continuation_button()
+{
+    m_form->show();
+    m_browser->Complete(Links({{Page11, "2"}}));
+    // A short interval so that the real timer ticks soon; the wiring is what counts here.
+    m_form->Timer1()->SetInterval(20);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->navigations.size(), 2, 10000);
+    QCOMPARE(m_browser->navigations.first(), QString::fromLatin1(Page11));
+    QCOMPARE(m_browser->navigations.at(1), u"about:blank"_qs);
+    QVERIFY(!Control<QPushButton>(*m_form, "Button_Search2")->isVisible());
+    QVERIFY(!m_form->Timer1()->Enabled());
+}
+
+QTEST_MAIN(TestHarvestAndPacing)
+#include "tst_harvest_and_pacing.moc"

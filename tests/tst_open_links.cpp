@@ -1,0 +1,261 @@
+#include "FakeBrowser.h"
+#include "FormAccess.h"
+#include "MessageBoxWatcher.h"
+#include "UrlCatcher.h"
+#include "Unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(LinkSnapshot)
+
+// Opening a found share, and the publisher and promotion links, in the default browser.
+class TestOpenLinks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void double_click_opens_the_address_data();
+    void double_click_opens_the_address();
+    void double_click_without_a_selection_data();
+    void double_click_without_a_selection();
+    void record_without_an_address();
+    void hostile_schemes_are_refused_data();
+    void hostile_schemes_are_refused();
+    void page_link_double_click_navigates();
+
+    void outbound_addresses_data();
+    void outbound_addresses();
+    void upgrade_opens_the_promotion_after_its_box();
+    void link_labels_act_on_one_click_and_the_keyboard();
+
+private:
+    QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
+    void DoubleClickRow(QListWidget *list, int row);
+
+    FakeBrowser *m_browser = nullptr;
+    TForm1 *m_form = nullptr;
+    UrlCatcher *m_desktop = nullptr;
+};
+
+void TestOpenLinks::init()
+{
+    m_desktop = new UrlCatcher;
+    m_browser = new FakeBrowser;
+    m_form = new TForm1(m_browser);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void TestOpenLinks::cleanup()
+{
+    delete m_form;
+    delete m_desktop;
+}
+
+// A first click selects, the second comes as a double-click, as with a real mouse.
+void TestOpenLinks::DoubleClickRow(QListWidget *list, int row)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestOpenLinks::double_click_opens_the_address_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("opened");
+
+    const QString share = u"http://pan.baidu.com/share/link?shareid=42&uk=7"_qs;
+    QTest::newRow("plain link text") << u"资料合集"_qs << share << share;
+    QTest::newRow("link text holding the separator") << u"a<|>b"_qs << share << share;
+    QTest::newRow("https share") << u"x"_qs << u"https://pan.baidu.com/share/init?s=1"_qs
+                                 << u"https://pan.baidu.com/share/init?s=1"_qs;
+    QTest::newRow("address with |> loses it")
+        << u"x"_qs << u"http://pan.baidu.com/share/a|>b"_qs << u"http://pan.baidu.com/share/ab"_qs;
+}
+
+void TestOpenLinks::double_click_opens_the_address()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, href);
+    QFETCH(QString, opened);
+
+    LinkSnapshot page;
+    page.links = {{u"http://pan.baidu.com/share/link?shareid=1"_qs, u"first"_qs}, {href, text}};
+    m_browser->Complete(page);
+    QCOMPARE(Titles()->count(), 2);
+
+    DoubleClickRow(Titles(), 1);
+    QCOMPARE(m_desktop->opened, QList<QUrl>{QUrl(opened)});
+}
+
+void TestOpenLinks::double_click_without_a_selection_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("empty list") << false;
+    QTest::newRow("filled list, nothing selected") << true;
+}
+
+void TestOpenLinks::double_click_without_a_selection()
+{
+    QFETCH(bool, filled);
+    if (filled)
+        m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
+    Titles()->clearSelection();
+
+    MessageBoxWatcher watcher;
+    // Below the last item.
+    const QPoint empty(20, Titles()->viewport()->height() - 5);
+    QTest::mouseDClick(Titles()->viewport(), Qt::LeftButton, {}, empty);
+
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().text, u"List index out of bounds (-1)"_qs);
+    QCOMPARE(watcher.boxes().first().title, u"Sifterra"_qs);
+    QCOMPARE(watcher.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY(m_desktop->opened.isEmpty());
+}
+
+void TestOpenLinks::record_without_an_address()
+{
+    Titles()->addItem(u"no separator"_qs);
+    MessageBoxWatcher watcher;
+    DoubleClickRow(Titles(), 0);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().text, u"List index out of bounds (1)"_qs);
+    QVERIFY(m_desktop->opened.isEmpty());
+}
+
+void TestOpenLinks::hostile_schemes_are_refused_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::newRow("file") << u"file:///etc/passwd?pan.baidu.com/share/"_qs;
+    QTest::newRow("smb") << u"smb://evil.example/pan.baidu.com/share/x"_qs;
+    QTest::newRow("javascript") << u"javascript:alert(1)//pan.baidu.com/share/"_qs;
+    QTest::newRow("data") << u"data:text/html,pan.baidu.com/share/"_qs;
+    QTest::newRow("custom scheme") << u"baiduyun://pan.baidu.com/share/x"_qs;
+    QTest::newRow("http without a host") << u"http:pan.baidu.com/share/x"_qs;
+}
+
+void TestOpenLinks::hostile_schemes_are_refused()
+{
+    QFETCH(QString, href);
+    LinkSnapshot page;
+    page.links = {{href, u"bait"_qs}};
+    m_browser->Complete(page);
+    QCOMPARE(Titles()->count(), 1);
+
+    MessageBoxWatcher watcher;
+    DoubleClickRow(Titles(), 0);
+    QVERIFY(m_desktop->opened.isEmpty());
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().title, u"Sifterra"_qs);
+    QVERIFY(watcher.boxes().first().text.contains(href));
+}
+
+void TestOpenLinks::page_link_double_click_navigates()
+{
+    auto *queue = Control<QListWidget>(*m_form, "ListBox_Link");
+    {
+        MessageBoxWatcher watcher;
+        QTest::mouseDClick(queue->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(watcher.boxes().size(), 1);
+        QCOMPARE(watcher.boxes().first().text, u"List index out of bounds (-1)"_qs);
+        QVERIFY(m_browser->navigations.isEmpty());
+    }
+
+    m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=11", "2"},
+                               {"http://www.bing.com/search?q=a&first=21", "3"}}));
+    DoubleClickRow(queue, 1);
+    QCOMPARE(m_browser->navigations, QStringList{u"http://www.bing.com/search?q=a&first=21"_qs});
+    QVERIFY(m_desktop->opened.isEmpty());
+}
+
+void TestOpenLinks::outbound_addresses_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("address");
+
+    const QString shipped = u"1.1.20130325"_qs;
+    QTest::newRow("关于: publisher's home page")
+        << u"Button3"_qs << shipped << u"http://www.tolvane.example/?qq=vellomar1.1.20130325"_qs;
+    QTest::newRow("Quessel: second site")
+        << u"Label2"_qs << shipped << u"http://www.quessel.example/?qq=vellomar1.1.20130325"_qs;
+    QTest::newRow("更多免费实用软件: further software")
+        << u"Label4"_qs << shipped
+        << u"http://www.tolvane.example/XiaZai/?cls=12&qq=vellomar1.1.20130325"_qs;
+    QTest::newRow("免费获取百度网盘: invitation")
+        << u"Button2"_qs << shipped
+        << u"http://pan.baidu.com/disk/beinvited?uk=2718281828&qq=www.tolvane.example&softname=vellomar1.1.20130325"_qs;
+    QTest::newRow("version read at the moment of the click")
+        << u"Button3"_qs << u"2.0"_qs << u"http://www.tolvane.example/?qq=vellomar2.0"_qs;
+}
+
+void TestOpenLinks::outbound_addresses()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, version);
+    QFETCH(QString, address);
+
+    Control<QLineEdit>(*m_form, "Edit_SoftVer")->setText(version);
+    QWidget *widget = Control<QWidget>(*m_form, control.toLatin1().constData());
+    if (widget->isHidden() || !widget->isVisible())
+        Control<QTabWidget>(*m_form, "PageControl1")->setCurrentIndex(0);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    QCOMPARE(m_desktop->opened.size(), 1);
+    QCOMPARE(m_desktop->opened.first().toString(QUrl::FullyEncoded),
+             QUrl(address).toString(QUrl::FullyEncoded));
+}
+
+void TestOpenLinks::upgrade_opens_the_promotion_after_its_box()
+{
+    qsizetype openedWhileShown = -1;
+    MessageBoxWatcher watcher(
+        [&](const MessageBoxWatcher::Box &) { openedWhileShown = m_desktop->opened.size(); });
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button1"), Qt::LeftButton);
+
+    QCOMPARE(watcher.boxes().size(), 1);
+    const MessageBoxWatcher::Box &box = watcher.boxes().first();
+    QCOMPARE(box.title, u"Sifterra"_qs);
+    QCOMPARE(box.text, u"Tolvane www.tolvane.example 原创软件栏目"_qs);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(openedWhileShown, 0);
+
+    QCOMPARE(m_desktop->opened.size(), 1);
+    const QString promotion = m_desktop->opened.first().toString(QUrl::FullyEncoded);
+    QVERIFY(promotion.startsWith(u"http://go.redirect.example/t?e="_qs));
+    // The tracking value is the two halves, 69 and 65 characters long, joined; no version.
+    QCOMPARE(promotion.size(), qsizetype(u"http://go.redirect.example/t?e="_qs.size() + 69 + 65));
+    QVERIFY(!promotion.contains(u"1.1.20130325"_qs));
+}
+
+void TestOpenLinks::link_labels_act_on_one_click_and_the_keyboard()
+{
+    auto *quessel = Control<QLabel>(*m_form, "Label2");
+    auto *more = Control<QLabel>(*m_form, "Label4");
+    QCOMPARE(quessel->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(more->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(quessel, Qt::LeftButton, {}, QPoint(8, quessel->height() / 2));
+    QCOMPARE(m_desktop->opened.size(), 1);
+
+    // From the last button, Tab reaches the first link label; Enter follows its link.
+    Control<QPushButton>(*m_form, "Button1")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), quessel);
+    QTest::keyClick(quessel, Qt::Key_Return);
+    QCOMPARE(m_desktop->opened.size(), 2);
+    QCOMPARE(m_desktop->opened.last().host(), u"www.quessel.example"_qs);
+}
+
+QTEST_MAIN(TestOpenLinks)
+#include "tst_open_links.moc"
