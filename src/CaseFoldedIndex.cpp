@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QListWidget>
-#include <QSet>
 
 CaseFoldedIndex::CaseFoldedIndex(QListWidget *list) : QObject(list), m_list(list)
 {
@@ -25,20 +24,25 @@ bool CaseFoldedIndex::Contains(const QString &text) const
 void CaseFoldedIndex::AppendNew(const QStringList &texts)
 {
     QStringList fresh;
-    QSet<QString> seen;
     for (const QString &text : texts) {
-        const QString folded = text.toCaseFolded();
-        if (!m_counts.contains(folded) && !seen.contains(folded)) {
-            seen.insert(folded);
+        // Counted here already, so that repeats within `texts` are caught too.
+        int &count = m_counts[text.toCaseFolded()];
+        if (count == 0) {
+            count = 1;
             fresh.append(text);
         }
     }
-    if (!fresh.isEmpty())
-        m_list->addItems(fresh);
+    if (fresh.isEmpty())
+        return;
+    m_appending = true;
+    m_list->addItems(fresh);
+    m_appending = false;
 }
 
 void CaseFoldedIndex::AddRows(int first, int last)
 {
+    if (m_appending)
+        return;
     for (int row = first; row <= last; ++row)
         ++m_counts[m_list->item(row)->text().toCaseFolded()];
 }

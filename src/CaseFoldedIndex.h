@@ -29,4 +29,5 @@ private:
 
     QListWidget *m_list;
     QHash<QString, int> m_counts; // case-folded text -> how many items have it
+    bool m_appending = false;     // AppendNew counts its own items
 };

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringMatcher>
 
 using namespace FixedValues;
 
@@ -283,12 +284,14 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
 
 void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
 {
+    static const QStringMatcher pageLinkMarker(PageLinkMarker);
+    static const QStringMatcher shareMarker(ShareMarker);
     QStringList pageLinks;
     QStringList records;
     for (const DocumentLink &link : snapshot.links) {
-        if (!InSecondQuery && link.href.contains(PageLinkMarker))
+        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0)
             pageLinks.append(link.href);
-        if (link.href.contains(ShareMarker))
+        if (shareMarker.indexIn(link.href) >= 0)
             records.append(link.text + RecordSeparator + link.href);
     }
     m_pageLinks->AppendNew(pageLinks);

@@ -147,9 +147,9 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void WebEngineBrowser::OnRenderProcessTerminated()
 {
+    // A load under way is not ended here: the engine ends it itself, as failed when its document
+    // died with the process, or it goes on in a new process when the dead one still held the
+    // previous document. Ending it here as well would report one load twice, or report it (and
+    // clear Busy()) while its page is still on its way.
     m_documentLost = true;
-    if (m_busy) {
-        m_busy = false;
-        Q_EMIT DownloadComplete();
-    }
 }

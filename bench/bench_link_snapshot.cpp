@@ -1,0 +1,79 @@
+// How long the real browser takes to read the links of a loaded 10,000-link page in one
+// script round trip (the snapshot that each harvesting pass works on).
+#include "BenchReport.h"
+#include "browser/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Links = 10000;
+constexpr int Runs = 15;
+constexpr double TargetMs = 150.0;
+
+QByteArray LargePage()
+{
+    QByteArray html = "<!doctype html><meta charset=utf-8><title>results</title><body>";
+    for (int i = 0; i < Links; ++i)
+        html += "<p><a href=\"http://pan.baidu.com/share/link?shareid=" + QByteArray::number(i)
+            + "\">share " + QByteArray::number(i) + "</a></p>";
+    return html;
+}
+
+// Runs the event loop until `done` or the timeout; false on timeout.
+template <typename Done>
+bool WaitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(LargePage()) < 0)
+        return 2;
+    file.close();
+
+    WebEngineBrowser browser;
+    bool loaded = false;
+    QObject::connect(&browser, &Browser::DownloadComplete, [&] { loaded = true; });
+    browser.Navigate(QUrl::fromLocalFile(path).toString());
+    if (!WaitFor([&] { return loaded; }, 60000)) {
+        std::fprintf(stderr, "the page did not load\n");
+        return 2;
+    }
+
+    QList<double> samples;
+    for (int run = 0; run < Runs; ++run) {
+        qsizetype count = -1;
+        QElapsedTimer timer;
+        timer.start();
+        browser.ReadLinks([&](const LinkSnapshot &snapshot) { count = snapshot.links.size(); });
+        if (!WaitFor([&] { return count >= 0; }, 60000) || count != Links) {
+            std::fprintf(stderr, "snapshot failed (%lld links)\n", static_cast<long long>(count));
+            return 2;
+        }
+        samples.append(timer.nsecsElapsed() / 1e6);
+    }
+    return Report("snapshot of a 10,000-link page (real engine)", samples, TargetMs) ? 0 : 1;
+}
