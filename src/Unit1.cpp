@@ -123,6 +123,9 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // The browser may answer pending link reads as it goes: they must find no search to feed.
+    ++m_searchId;
+    delete m_browser;
     delete ui;
 }
 
@@ -272,7 +275,11 @@ void TForm1::WebBrowser1DownloadComplete()
         // The window may be gone, or a new search may have started, by the time the links come.
         if (!self || self->m_searchId != search)
             return;
-        self->ScanResultPage(snapshot);
+        try {
+            self->ScanResultPage(snapshot);
+        } catch (const std::exception &) {
+            // A pass that fails keeps what it added; the timer is armed all the same.
+        }
         RunGuarded(self, [&] { self->RearmTimer(); });
     });
 }
