@@ -63,6 +63,9 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
 
 WebEngineBrowser::~WebEngineBrowser()
 {
+    // Unanswered link reads stay unanswered: their callers may be going away too.
+    for (const std::shared_ptr<LinksCallback> &read : std::as_const(m_pendingReads))
+        *read = nullptr;
     // The view and the page must go before the profile they use.
     delete m_view;
     delete m_page;
@@ -92,9 +95,14 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
         callback(LinkSnapshot{});
         return;
     }
+    auto read = std::make_shared<LinksCallback>(std::move(callback));
+    m_pendingReads.append(read);
     m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
-                          [callback = std::move(callback)](const QVariant &result) {
-                              callback(SnapshotFromScriptResult(result));
+                          [this, read](const QVariant &result) {
+                              if (!*read)
+                                  return; // answered when the page's process died
+                              m_pendingReads.removeOne(read);
+                              std::exchange(*read, nullptr)(SnapshotFromScriptResult(result));
                           });
 }
 
@@ -152,4 +160,11 @@ void WebEngineBrowser::OnRenderProcessTerminated()
     // previous document. Ending it here as well would report one load twice, or report it (and
     // clear Busy()) while its page is still on its way.
     m_documentLost = true;
+    // The engine drops the script calls the dead process had not answered; their callers are
+    // still waiting, and the document they asked about is gone.
+    const QList<std::shared_ptr<LinksCallback>> reads = std::exchange(m_pendingReads, {});
+    for (const std::shared_ptr<LinksCallback> &read : reads) {
+        if (*read)
+            std::exchange(*read, nullptr)(LinkSnapshot{});
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class HiddenPage;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -38,4 +40,6 @@ private:
     // Set when the last load failed or the page's process died: the document then counts as
     // one without links, so an error page's own links are never read.
     bool m_documentLost = false;
+    // Link reads the page has not answered yet.
+    QList<std::shared_ptr<LinksCallback>> m_pendingReads;
 };

@@ -1,0 +1,779 @@
+#include "FixedValues.h"
+#include "FormAccess.h"
+#include "LocalHttpServer.h"
+#include "Unit1.h"
+#include "WebEngineTestMain.h"
+#include "browser/WebEngineBrowser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using Request = LocalHttpServer::Request;
+using Response = LocalHttpServer::Response;
+using LinkList = QList<QPair<QString, QString>>;
+
+namespace {
+
+// Generous: a loaded machine may take long to start the engine's processes.
+constexpr int LoadTimeout = 30000;
+
+QString Html(const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>")
+           + body + QStringLiteral("</body></html>");
+}
+
+QString Html(const char *body)
+{
+    return Html(QString::fromUtf8(body));
+}
+
+QString SearchHostUrl(const QString &pathAndQuery)
+{
+    return QStringLiteral("http://") + FixedValues::SearchHost + pathAndQuery;
+}
+
+LinkList Pairs(const LinkSnapshot &snapshot)
+{
+    LinkList pairs;
+    for (const DocumentLink &link : snapshot.links)
+        pairs.append({link.href, link.text});
+    return pairs;
+}
+
+// The page inside the browser, for what only the engine can tell (its main world, its process).
+QWebEnginePage *PageOf(WebEngineBrowser &browser)
+{
+    return browser.findChild<QWebEnginePage *>();
+}
+
+// Reads the loaded document's links; empty when no answer came in time.
+std::optional<LinkSnapshot> ReadSnapshot(Browser &browser)
+{
+    // Shared, because the answer may still come after this function gave up waiting.
+    auto answer = std::make_shared<std::optional<LinkSnapshot>>();
+    browser.ReadLinks([answer](const LinkSnapshot &snapshot) { *answer = snapshot; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, LoadTimeout))
+        return std::nullopt;
+    return *answer;
+}
+
+// Evaluates an expression in the page's own script world, where the page's scripts run.
+QVariant RunInMainWorld(QWebEnginePage *page, const QString &expression)
+{
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(expression, QWebEngineScript::MainWorld,
+                        [answer](const QVariant &result) { *answer = result; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, LoadTimeout))
+        return QStringLiteral("(no answer)");
+    return answer->value();
+}
+
+// Types the text into the widget key by key; characters a keyboard layout cannot give are
+// sent as key events that carry the text, as an input method does.
+void Type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.isPrint())
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A port on 127.0.0.1 that is taken but where nothing listens: connecting is refused.
+class ClosedPort
+{
+public:
+    ClosedPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0
+            && ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+QStringList FilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+// Records and closes every modal window that opens while it lives, so that a page's dialog
+// cannot hold the test (and shows up as a failure instead).
+class ModalWatch : public QObject
+{
+public:
+    ModalWatch()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown.append(QString::fromLatin1(modal->metaObject()->className())
+                             + QStringLiteral(": ") + modal->windowTitle());
+                modal->close();
+            }
+        });
+        m_poll.start(20);
+    }
+
+    QStringList shown;
+
+private:
+    QTimer m_poll;
+};
+
+} // namespace
+
+// The real Qt WebEngine browser against pages served on 127.0.0.1: what it loads, what it
+// reads, and what hostile pages cannot make it do.
+class TestWebEngineBrowser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void search_button_sends_the_typed_term_data();
+    void search_button_sends_the_typed_term();
+    void read_links_data();
+    void read_links();
+    void read_links_ignores_page_tampering_data();
+    void read_links_ignores_page_tampering();
+    void new_windows_are_refused_data();
+    void new_windows_are_refused();
+    void script_dialogs_do_not_block_data();
+    void script_dialogs_do_not_block();
+    void attachments_are_not_saved();
+    void failed_load_completes_without_links_data();
+    void failed_load_completes_without_links();
+    void blank_page_is_silent_data();
+    void blank_page_is_silent();
+    void busy_while_a_slow_page_loads_data();
+    void busy_while_a_slow_page_loads();
+    void render_process_death_mid_page();
+    void render_process_death_while_next_page_is_on_its_way();
+    void render_process_death_answers_a_link_read_under_way();
+
+private:
+    // Loads the address and waits for its DownloadComplete.
+    bool Load(WebEngineBrowser &browser, const QString &address);
+
+    LocalHttpServer *m_server = nullptr;
+};
+
+void TestWebEngineBrowser::initTestCase()
+{
+    m_server = new LocalHttpServer(WebEngineTest::TakeListener(), this);
+    QVERIFY2(m_server->IsListening(), qPrintable(m_server->ErrorString()));
+    QCOMPARE(m_server->Port(), WebEngineTest::SearchPort());
+}
+
+void TestWebEngineBrowser::init()
+{
+    m_server->ClearFixtures();
+    m_server->ClearRequests();
+}
+
+void TestWebEngineBrowser::cleanup()
+{
+    m_server->ClearFixtures();
+}
+
+bool TestWebEngineBrowser::Load(WebEngineBrowser &browser, const QString &address)
+{
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(address);
+    return QTest::qWaitFor([&] { return !complete.isEmpty(); }, LoadTimeout);
+}
+
+// --- The search launch ------------------------------------------------------------------------
+
+void TestWebEngineBrowser::search_button_sends_the_typed_term_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::newRow("blank, ampersand, plus and an ideograph") << QStringLiteral("a b&c+中");
+    QTest::newRow("percent sign, equals sign and hash") << QStringLiteral("100% a=b #c");
+    QTest::newRow("ideographs only") << QStringLiteral("网盘资料");
+}
+
+void TestWebEngineBrowser::search_button_sends_the_typed_term()
+{
+    QFETCH(QString, term);
+    m_server->ServeHtml(QStringLiteral("/search"), Html("<p>no results</p>"));
+
+    TForm1 form(new WebEngineBrowser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *box = Control<QComboBox>(form, "ComboBox_Search");
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    box->lineEdit()->setFocus();
+    Type(box->lineEdit(), term);
+    QCOMPARE(box->currentText(), term);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/search")).size(), 1,
+                              LoadTimeout);
+    const Request request = m_server->RequestsFor(QStringLiteral("/search")).first();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.query.size(), 1);
+    QCOMPARE(request.QueryValue(QStringLiteral("q")), QStringLiteral("site:pan.baidu.com/ ") + term);
+
+    // The page was read and the search went on as usual, without asking for it again.
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(form, 0), QStringLiteral("查询完毕..."), LoadTimeout);
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/search")).size(), 1);
+}
+
+// --- Reading links ----------------------------------------------------------------------------
+
+void TestWebEngineBrowser::read_links_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<LinkList>("expected");
+
+    QTest::newRow("absolute and relative addresses, in document order")
+        << Html("<a href=\"http://pan.baidu.com/share/link?shareid=7\">甲</a>"
+                "<p><a href=\"next.html\">next</a></p>"
+                "<a href=\"/search?q=x&amp;first=11\">2</a>"
+                "<a href=\"?q=y&amp;first=21\">3</a>"
+                "<a href=\"//other.example/path\">other</a>")
+        << LinkList{{QStringLiteral("http://pan.baidu.com/share/link?shareid=7"), QStringLiteral("甲")},
+                    {SearchHostUrl(QStringLiteral("/dir/next.html")), QStringLiteral("next")},
+                    {SearchHostUrl(QStringLiteral("/search?q=x&first=11")), QStringLiteral("2")},
+                    {SearchHostUrl(QStringLiteral("/dir/page?q=y&first=21")), QStringLiteral("3")},
+                    {QStringLiteral("http://other.example/path"), QStringLiteral("other")}};
+
+    QTest::newRow("addresses resolved against the document's base")
+        << QStringLiteral("<html><head><base href=\"http://www.bing.com/other/\"></head><body>"
+                          "<a href=\"x.html\">x</a></body></html>")
+        << LinkList{{SearchHostUrl(QStringLiteral("/other/x.html")), QStringLiteral("x")}};
+
+    QTest::newRow("visible text only, blanks collapsed")
+        << Html("<a href=\"/a\"><b>粗</b>  体\n  字<span style=\"display:none\">hidden</span></a>"
+                "<p><a href=\"/b\">  padded  </a></p>")
+        << LinkList{{SearchHostUrl(QStringLiteral("/a")), QStringLiteral("粗 体 字")},
+                    {SearchHostUrl(QStringLiteral("/b")), QStringLiteral("padded")}};
+
+    QTest::newRow("anchors without an address are no links; image map areas are")
+        << Html("<a name=\"top\">named</a><a>bare</a>"
+                "<map name=\"m\"><area href=\"/area\" alt=\"region\" shape=\"default\"></map>"
+                "<img usemap=\"#m\" width=\"10\" height=\"10\" alt=\"\">"
+                "<a href=\"/real\">real</a>")
+        << LinkList{{SearchHostUrl(QStringLiteral("/area")), QString()},
+                    {SearchHostUrl(QStringLiteral("/real")), QStringLiteral("real")}};
+
+    QTest::newRow("links the page's own script added")
+        << Html("<a href=\"/first\">first</a><script>"
+                "const a = document.createElement('a');"
+                "a.href = '/added?first=31'; a.textContent = 'added';"
+                "document.body.appendChild(a);</script>")
+        << LinkList{{SearchHostUrl(QStringLiteral("/first")), QStringLiteral("first")},
+                    {SearchHostUrl(QStringLiteral("/added?first=31")), QStringLiteral("added")}};
+
+    QTest::newRow("a document without links") << Html("<p>nothing here</p>") << LinkList{};
+}
+
+void TestWebEngineBrowser::read_links()
+{
+    QFETCH(QString, html);
+    QFETCH(LinkList, expected);
+    m_server->ServeHtml(QStringLiteral("/dir/page"), html);
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/dir/page"))));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), expected);
+    QVERIFY(snapshot->complete);
+}
+
+void TestWebEngineBrowser::read_links_ignores_page_tampering_data()
+{
+    QTest::addColumn<QString>("tamper");
+    // An expression showing, in the page's own world, that the tampering took effect there.
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("probeResult");
+
+    QTest::newRow("address and text getters redefined")
+        << QStringLiteral("Object.defineProperty(HTMLAnchorElement.prototype, 'href',"
+                          "  {get() { return 'http://evil.example/'; }});"
+                          "Object.defineProperty(HTMLElement.prototype, 'innerText',"
+                          "  {get() { return 'evil'; }});")
+        << QStringLiteral("document.links[0].href + '|' + document.links[0].innerText")
+        << QStringLiteral("http://evil.example/|evil");
+    QTest::newRow("Array.prototype.push replaced")
+        << QStringLiteral("Array.prototype.push = function () { return 0; };")
+        << QStringLiteral("(function () { const a = []; a.push(1, 2); return String(a.length); })()")
+        << QStringLiteral("0");
+    QTest::newRow("document.links replaced")
+        << QStringLiteral("Object.defineProperty(Document.prototype, 'links', {get() { return []; }});"
+                          "Object.defineProperty(document, 'links', {value: []});")
+        << QStringLiteral("String(document.links.length)") << QStringLiteral("0");
+    QTest::newRow("collection length and items replaced")
+        << QStringLiteral("Object.defineProperty(HTMLCollection.prototype, 'length',"
+                          "  {get() { return 1; }});"
+                          "HTMLCollection.prototype.item = function () { return null; };")
+        << QStringLiteral("String(document.links.length)") << QStringLiteral("1");
+}
+
+void TestWebEngineBrowser::read_links_ignores_page_tampering()
+{
+    QFETCH(QString, tamper);
+    QFETCH(QString, probe);
+    QFETCH(QString, probeResult);
+    m_server->ServeHtml(QStringLiteral("/tampered"),
+                        Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">真的</a>"
+                                            "<a href=\"/search?q=x&amp;first=11\">2</a><script>")
+                             + tamper + QStringLiteral("</script>")));
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/tampered"))));
+    QCOMPARE(RunInMainWorld(PageOf(browser), probe).toString(), probeResult);
+
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot),
+             (LinkList{{QStringLiteral("http://pan.baidu.com/share/link?shareid=1"), QStringLiteral("真的")},
+                       {SearchHostUrl(QStringLiteral("/search?q=x&first=11")), QStringLiteral("2")}}));
+    QVERIFY(snapshot->complete);
+}
+
+// --- Hostile pages ----------------------------------------------------------------------------
+
+void TestWebEngineBrowser::new_windows_are_refused_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("click");
+
+    // Without a user's click the engine blocks the window before anyone is asked.
+    QTest::newRow("window.open while the page loads")
+        << Html("<script>const w = window.open('/popup');"
+                "document.title = w === null ? 'blocked' : 'opened';</script>"
+                "<a href=\"/stay\">stay</a>")
+        << false;
+    QTest::newRow("window.open on a click")
+        << Html("<div style=\"position:fixed;inset:0\" "
+                "onclick=\"window.open('/popup'); document.title = 'clicked';\"></div>"
+                "<a href=\"/stay\">stay</a>")
+        << true;
+    QTest::newRow("a link into a new window clicked")
+        << Html("<a href=\"/stay\">stay</a><a href=\"/popup\" target=\"_blank\" "
+                "style=\"position:fixed;inset:0\" onclick=\"document.title = 'clicked';\"></a>")
+        << true;
+}
+
+void TestWebEngineBrowser::new_windows_are_refused()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, click);
+    m_server->ServeHtml(QStringLiteral("/opener"), html);
+    m_server->ServeHtml(QStringLiteral("/popup"), Html("<a href=\"/inside\">popup</a>"));
+    m_server->ServeHtml(QStringLiteral("/next"), Html("<a href=\"/n\">next</a>"));
+
+    WebEngineBrowser browser;
+    QSignalSpy newWindow(&browser, &Browser::NewWindow);
+    // Clicks need a page that is shown.
+    QWidget *view = browser.View();
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QString opener = m_server->Url(QStringLiteral("/opener"));
+    QVERIFY(Load(browser, opener));
+
+    if (click) {
+        // The first clicks may come before the page is ready to take them.
+        QWidget *input = view->focusProxy();
+        QVERIFY(input);
+        const bool asked = QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(200, 150));
+                return QTest::qWaitFor([&] { return !newWindow.isEmpty(); }, 250);
+            },
+            LoadTimeout);
+        QVERIFY(asked);
+        QTRY_COMPARE_WITH_TIMEOUT(PageOf(browser)->title(), QStringLiteral("clicked"), LoadTimeout);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(PageOf(browser)->title(), QStringLiteral("blocked"), LoadTimeout);
+        QVERIFY(newWindow.isEmpty());
+    }
+
+    // The page stays where it was.
+    QCOMPARE(PageOf(browser)->url(), QUrl(opener));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QVERIFY(!snapshot->links.isEmpty());
+    QCOMPARE(snapshot->links.first().href, m_server->Url(QStringLiteral("/stay")));
+
+    // A window that opened would load its page; a later page of our own bounds the wait.
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+    QVERIFY(m_server->RequestsFor(QStringLiteral("/popup")).isEmpty());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](const QWidget *w) { return w->isVisible(); }),
+             1);
+}
+
+void TestWebEngineBrowser::script_dialogs_do_not_block_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("afterText");
+
+    QTest::newRow("alert") << QStringLiteral("String(alert('hello'))") << QStringLiteral("undefined");
+    QTest::newRow("confirm") << QStringLiteral("String(confirm('sure?'))") << QStringLiteral("true");
+    QTest::newRow("prompt") << QStringLiteral("String(prompt('name?', 'x'))") << QStringLiteral("null");
+    QTest::newRow("fifty dialogs in a row")
+        << QStringLiteral("(function () { for (let i = 0; i < 50; ++i) alert(i); return 'done'; })()")
+        << QStringLiteral("done");
+}
+
+void TestWebEngineBrowser::script_dialogs_do_not_block()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, afterText);
+    // The link after the dialog shows that the page's script went on, and with what answer.
+    m_server->ServeHtml(QStringLiteral("/dialogs"),
+                        Html(QStringLiteral("<a href=\"/before\">before</a><script>const result = ")
+                             + script
+                             + QStringLiteral(";"
+                                              "const a = document.createElement('a');"
+                                              "a.href = '/after'; a.textContent = result;"
+                                              "document.body.appendChild(a);</script>")));
+
+    ModalWatch modals;
+    WebEngineBrowser browser;
+    // With a view, the engine's own dialogs would have a window to show in.
+    QWidget *view = browser.View();
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/dialogs"))));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot),
+             (LinkList{{m_server->Url(QStringLiteral("/before")), QStringLiteral("before")},
+                       {m_server->Url(QStringLiteral("/after")), afterText}}));
+    QCOMPARE(modals.shown, QStringList());
+}
+
+void TestWebEngineBrowser::attachments_are_not_saved()
+{
+    const QString fileName = QStringLiteral("sifterra-attachment-check.bin");
+    Response attachment;
+    attachment.contentType = "application/octet-stream";
+    attachment.body = QByteArray(4096, 'x');
+    attachment.headers = {{"Content-Disposition", "attachment; filename=\"" + fileName.toLatin1() + '"'}};
+    m_server->Serve(QStringLiteral("/file"), attachment);
+    m_server->ServeHtml(QStringLiteral("/page"), Html("<a href=\"/file\">file</a>"));
+
+    const QString home = QDir::homePath();
+    QVERIFY2(home.contains(QStringLiteral("/tests/home")),
+             "the test must run with its own HOME (see tests/CMakeLists.txt)");
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+
+    // Watch the engine's download, to know when it is over whatever became of it.
+    QList<QPointer<QWebEngineDownloadRequest>> downloads;
+    auto *profile = browser.findChild<QWebEngineProfile *>();
+    QVERIFY(profile);
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
+            [&downloads](QWebEngineDownloadRequest *download) { downloads.append(download); });
+
+    // A copy left by an earlier run of a faulty build would be taken for this run's.
+    for (const QString &file : FilesUnder(home)) {
+        if (file.contains(fileName))
+            QVERIFY(QFile::remove(file));
+    }
+    const QStringList before = FilesUnder(home);
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/file"))));
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/file")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 1, LoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!downloads.first() || downloads.first()->isFinished(), LoadTimeout);
+    if (downloads.first())
+        QCOMPARE(downloads.first()->state(), QWebEngineDownloadRequest::DownloadCancelled);
+
+    const QString downloadFolder = QDir(home).filePath(QStringLiteral("Downloads"));
+    QStringList written;
+    for (const QString &file : FilesUnder(home)) {
+        if (file.contains(fileName) || (file.startsWith(downloadFolder) && !before.contains(file)))
+            written.append(file);
+    }
+    QCOMPARE(written, QStringList());
+
+    // The page the attachment was asked from is still the document.
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot),
+             (LinkList{{m_server->Url(QStringLiteral("/file")), QStringLiteral("file")}}));
+}
+
+void TestWebEngineBrowser::failed_load_completes_without_links_data()
+{
+    QTest::addColumn<QString>("failing"); // "closed port", "unresolvable" or a served path
+
+    QTest::newRow("nothing listens on the port") << QStringLiteral("closed port");
+    QTest::newRow("host name that cannot be resolved") << QStringLiteral("unresolvable");
+    QTest::newRow("connection closed without an answer") << QStringLiteral("/dropped");
+}
+
+void TestWebEngineBrowser::failed_load_completes_without_links()
+{
+    QFETCH(QString, failing);
+    m_server->ServeHtml(QStringLiteral("/page"),
+                        Html("<a href=\"http://pan.baidu.com/share/link?shareid=1\">earlier</a>"));
+    Response dropped;
+    dropped.dropConnection = true;
+    m_server->Serve(QStringLiteral("/dropped"), dropped);
+
+    ClosedPort closed;
+    QVERIFY(closed.Port() != 0);
+    QString address;
+    if (failing == QLatin1String("closed port"))
+        address = QStringLiteral("http://127.0.0.1:%1/x").arg(closed.Port());
+    else if (failing == QLatin1String("unresolvable"))
+        address = QStringLiteral("http://sifterra-nowhere.invalid/x");
+    else
+        address = m_server->Url(failing);
+
+    WebEngineBrowser browser;
+    // A document with links first: a failed load must not leave them readable.
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+
+    QSignalSpy begin(&browser, &Browser::DownloadBegin);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(address);
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QCOMPARE(begin.size(), 1);
+    QVERIFY(!browser.Busy());
+    std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
+
+    // The next page that loads is read again.
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->links.size(), 1);
+}
+
+void TestWebEngineBrowser::blank_page_is_silent_data()
+{
+    QTest::addColumn<bool>("pageFirst");
+    QTest::newRow("as the first address") << false;
+    QTest::newRow("after a page") << true;
+}
+
+void TestWebEngineBrowser::blank_page_is_silent()
+{
+    QFETCH(bool, pageFirst);
+    m_server->ServeHtml(QStringLiteral("/page"), Html("<a href=\"/x\">x</a>"));
+
+    WebEngineBrowser browser;
+    if (pageFirst)
+        QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+
+    QSignalSpy begin(&browser, &Browser::DownloadBegin);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    QSignalSpy engineFinished(PageOf(browser), &QWebEnginePage::loadFinished);
+    browser.Navigate(QStringLiteral("about:blank"));
+    // The engine's own signal tells when the blank page is there.
+    QTRY_VERIFY_WITH_TIMEOUT(!engineFinished.isEmpty(), LoadTimeout);
+    QCOMPARE(PageOf(browser)->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(begin.size(), 0);
+    QCOMPARE(complete.size(), 0);
+    QVERIFY(!browser.Busy());
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
+}
+
+void TestWebEngineBrowser::busy_while_a_slow_page_loads_data()
+{
+    QTest::addColumn<qsizetype>("earlyBodyBytes");
+    QTest::newRow("nothing of the answer arrived yet") << qsizetype(0);
+    QTest::newRow("half the page arrived") << qsizetype(60);
+}
+
+void TestWebEngineBrowser::busy_while_a_slow_page_loads()
+{
+    QFETCH(qsizetype, earlyBodyBytes);
+    Response slow;
+    slow.body = Html("<a href=\"/early\">early</a><script>document.title = 'early';</script>"
+                     "<a href=\"/late\">late</a>")
+                    .toUtf8();
+    slow.held = true;
+    slow.earlyBodyBytes = earlyBodyBytes;
+    m_server->Serve(QStringLiteral("/slow"), slow);
+
+    WebEngineBrowser browser;
+    QVERIFY(!browser.Busy());
+    QSignalSpy begin(&browser, &Browser::DownloadBegin);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(begin.size(), 1, LoadTimeout);
+    QVERIFY(browser.Busy());
+    // The server holds the answer; the browser is still busy once it waits for it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), 1, LoadTimeout);
+    QVERIFY(browser.Busy());
+    QCOMPARE(complete.size(), 0);
+
+    m_server->Release();
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QVERIFY(!browser.Busy());
+    QCOMPARE(begin.size(), 1);
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->links.size(), 2);
+}
+
+// --- The page's process dying -----------------------------------------------------------------
+
+void TestWebEngineBrowser::render_process_death_mid_page()
+{
+    Response slow;
+    slow.body = Html("<a href=\"/early\">early</a><script>document.title = 'early';</script>"
+                     "<a href=\"/late\">late</a>")
+                    .toUtf8();
+    slow.held = true;
+    // Up to the script: the document is there, with a link, while the load goes on.
+    slow.earlyBodyBytes = slow.body.indexOf("<a href=\"/late\"");
+    m_server->Serve(QStringLiteral("/slow"), slow);
+    m_server->ServeHtml(QStringLiteral("/next"), Html("<a href=\"/n\">next</a>"));
+
+    WebEngineBrowser browser;
+    QWebEnginePage *page = PageOf(browser);
+    QSignalSpy begin(&browser, &Browser::DownloadBegin);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("early"), LoadTimeout);
+    QVERIFY(browser.Busy());
+    QCOMPARE(complete.size(), 0);
+
+    const qint64 pid = page->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, LoadTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QVERIFY(!browser.Busy());
+    std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
+    m_server->Release();
+
+    // One completion per load: the next load brings the second, not a late duplicate.
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+    QCOMPARE(begin.size(), 2);
+    QCOMPARE(complete.size(), 2);
+    snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot),
+             (LinkList{{m_server->Url(QStringLiteral("/n")), QStringLiteral("next")}}));
+}
+
+void TestWebEngineBrowser::render_process_death_while_next_page_is_on_its_way()
+{
+    m_server->ServeHtml(QStringLiteral("/page"), Html("<a href=\"/old\">old</a>"));
+    Response slow;
+    slow.body = Html("<a href=\"/new\">new</a>").toUtf8();
+    slow.held = true;
+    m_server->Serve(QStringLiteral("/slow"), slow);
+
+    WebEngineBrowser browser;
+    QWebEnginePage *page = PageOf(browser);
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), 1, LoadTimeout);
+
+    // The process that dies holds the previous page; the next one is still to come.
+    const qint64 pid = page->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, LoadTimeout);
+    QVERIFY(browser.Busy());
+    QCOMPARE(complete.size(), 0);
+
+    m_server->Release();
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QVERIFY(!browser.Busy());
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot),
+             (LinkList{{m_server->Url(QStringLiteral("/new")), QStringLiteral("new")}}));
+}
+
+void TestWebEngineBrowser::render_process_death_answers_a_link_read_under_way()
+{
+    // Once loaded, the page's script never returns: a link read has to wait for it.
+    m_server->ServeHtml(QStringLiteral("/hang"),
+                        Html("<a href=\"/x\">x</a><script>"
+                             "addEventListener('load', () => setTimeout(() => {"
+                             "  document.title = 'hung'; for (;;) {} }, 0));</script>"));
+
+    WebEngineBrowser browser;
+    QWebEnginePage *page = PageOf(browser);
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/hang"))));
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("hung"), LoadTimeout);
+
+    auto answer = std::make_shared<std::optional<LinkSnapshot>>();
+    browser.ReadLinks([answer](const LinkSnapshot &snapshot) { *answer = snapshot; });
+    QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
+    const qint64 pid = page->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, LoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), LoadTimeout);
+    QCOMPARE(Pairs(**answer), LinkList{});
+}
+
+SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineBrowser)
+#include "tst_webengine_browser.moc"
