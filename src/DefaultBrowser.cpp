@@ -1,17 +1,11 @@
 #include "DefaultBrowser.h"
 
 #include "FixedValues.h"
+#include "WebAddress.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
-
-bool IsWebAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
 
 bool OpenInDefaultBrowser(QWidget *owner, const QString &address)
 {

@@ -4,9 +4,6 @@
 
 class QWidget;
 
-// True for an absolute http or https address with a host: the only kind handed to the desktop.
-bool IsWebAddress(const QString &address);
-
 // Asks the desktop to open the address in the user's default browser, without waiting for it.
 // Anything but a web address (a result page may plant file:, smb: or custom-scheme links) is
 // refused with a message box over `owner`. Returns whether the address was handed over.

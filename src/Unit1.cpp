@@ -8,6 +8,7 @@
 #include "FixedValues.h"
 #include "GetLinks.h"
 #include "PacingTimer.h"
+#include "WebAddress.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -296,7 +297,8 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     QStringList pageLinks;
     QStringList records;
     for (const DocumentLink &link : snapshot.links) {
-        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0)
+        // Only web pages are followed: a hostile page may plant file: or chrome: page links.
+        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0 && IsWebAddress(link.href))
             pageLinks.append(link.href);
         if (shareMarker.indexIn(link.href) >= 0)
             records.append(link.text + RecordSeparator + link.href);

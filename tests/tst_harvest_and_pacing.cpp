@@ -119,6 +119,14 @@ void TestHarvestAndPacing::harvest_data()
                   {"http://PAN.BAIDU.COM/share/link?shareid=3", "upper host"},
                   {"http://pan.baidu.com/Share/link?shareid=4", "upper path"}})
         << QStringList() << QStringList() << u"共[0个资源]"_qs;
+    QTest::newRow("page links that are not web pages are never queued")
+        << false
+        << Links({{"file:///etc/passwd?q=1&first=11", "1"},
+                  {"chrome://kill/?&first=11", "2"},
+                  {"javascript:void(0)//&first=11", "3"},
+                  {"https://www.bing.com/search?q=x&first=21", "4"}})
+        << QStringList() << QStringList{u"https://www.bing.com/search?q=x&first=21"_qs}
+        << u"共[0个资源]"_qs;
     QTest::newRow("after the first page no page links are queued")
         << true << Links({{Page21, "3"}, {Share1, "later"}})
         << QStringList{u"later<|>"_qs + s1} << QStringList() << u"共[1个资源]"_qs;

@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "FixedValues.h"
 #include "FormAccess.h"
 #include "LocalHttpServer.h"
@@ -199,6 +200,9 @@ private Q_SLOTS:
     void render_process_death_mid_page();
     void render_process_death_while_next_page_is_on_its_way();
     void render_process_death_answers_a_link_read_under_way();
+    void a_page_that_never_answers_is_read_as_unreadable();
+    void navigate_only_visits_web_pages_data();
+    void navigate_only_visits_web_pages();
 
 private:
     // Loads the address and waits for its DownloadComplete.
@@ -773,6 +777,57 @@ void TestWebEngineBrowser::render_process_death_answers_a_link_read_under_way()
     QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, LoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), LoadTimeout);
     QCOMPARE(Pairs(**answer), LinkList{});
+}
+
+void TestWebEngineBrowser::a_page_that_never_answers_is_read_as_unreadable()
+{
+    m_server->ServeHtml(QStringLiteral("/hang"),
+                        Html("<a href=\"/x\">x</a><script>"
+                             "addEventListener('load', () => setTimeout(() => {"
+                             "  document.title = 'hung'; for (;;) {} }, 0));</script>"));
+
+    WebEngineBrowser browser;
+    QWebEnginePage *page = PageOf(browser);
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/hang"))));
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("hung"), LoadTimeout);
+
+    // The read gives up rather than leave the search waiting for ever.
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
+    QVERIFY(!snapshot->complete);
+}
+
+void TestWebEngineBrowser::navigate_only_visits_web_pages_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("visits");
+
+    QTest::newRow("http") << SearchHostUrl(QStringLiteral("/page")) << true;
+    QTest::newRow("blank page") << QStringLiteral("about:blank") << true;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd?&first=11") << false;
+    QTest::newRow("engine page") << QStringLiteral("chrome://kill/&first=11") << false;
+    QTest::newRow("script") << QStringLiteral("javascript:alert(1)//&first=11") << false;
+    QTest::newRow("data") << QStringLiteral("data:text/html,<a href=x>&first=11</a>") << false;
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/&first=11") << false;
+}
+
+void TestWebEngineBrowser::navigate_only_visits_web_pages()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, visits);
+    m_server->ServeHtml(QStringLiteral("/page"), Html("<a href=\"/x\">x</a>"));
+
+    WebEngineBrowser browser;
+    bool refused = false;
+    try {
+        browser.Navigate(address);
+    } catch (const AppError &) {
+        refused = true;
+    }
+    QCOMPARE(refused, !visits);
+    if (!visits)
+        QCOMPARE(PageOf(browser)->url(), QUrl());
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineBrowser)

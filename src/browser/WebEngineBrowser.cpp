@@ -2,7 +2,9 @@
 
 #include "AppError.h"
 #include "HiddenPage.h"
+#include "WebAddress.h"
 
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -32,6 +34,10 @@ const QString LinkScript = QStringLiteral(R"JS(
     return out;
 })()
 )JS");
+
+// A page whose scripts keep its process busy never answers a link read; after this long the
+// read ends as one that could not read the document, so that the search goes on.
+constexpr int LinkReadTimeoutMs = 5000;
 
 bool IsSilentAddress(const QUrl &url)
 {
@@ -83,8 +89,9 @@ QWidget *WebEngineBrowser::View()
 
 void WebEngineBrowser::Navigate(const QString &address)
 {
+    // The hidden browser only visits web pages (and rests on the blank page).
     const QUrl url(address);
-    if (!url.isValid())
+    if (!IsSilentAddress(url) && !IsWebAddress(address))
         throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
     m_page->load(url);
 }
@@ -99,11 +106,20 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
     m_pendingReads.append(read);
     m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
                           [this, read](const QVariant &result) {
-                              if (!*read)
-                                  return; // answered when the page's process died
-                              m_pendingReads.removeOne(read);
-                              std::exchange(*read, nullptr)(SnapshotFromScriptResult(result));
+                              Answer(read, SnapshotFromScriptResult(result));
                           });
+    QTimer::singleShot(LinkReadTimeoutMs, this,
+                       [this, read] { Answer(read, LinkSnapshot{{}, false}); });
+}
+
+void WebEngineBrowser::Answer(const std::shared_ptr<LinksCallback> &read,
+                              const LinkSnapshot &snapshot)
+{
+    // Each read is answered once: by the page, by the timeout, or when the process died.
+    if (!*read)
+        return;
+    m_pendingReads.removeOne(read);
+    std::exchange(*read, nullptr)(snapshot);
 }
 
 LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
@@ -162,9 +178,7 @@ void WebEngineBrowser::OnRenderProcessTerminated()
     m_documentLost = true;
     // The engine drops the script calls the dead process had not answered; their callers are
     // still waiting, and the document they asked about is gone.
-    const QList<std::shared_ptr<LinksCallback>> reads = std::exchange(m_pendingReads, {});
-    for (const std::shared_ptr<LinksCallback> &read : reads) {
-        if (*read)
-            std::exchange(*read, nullptr)(LinkSnapshot{});
-    }
+    const QList<std::shared_ptr<LinksCallback>> reads = m_pendingReads;
+    for (const std::shared_ptr<LinksCallback> &read : reads)
+        Answer(read, LinkSnapshot{});
 }

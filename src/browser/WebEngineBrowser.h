@@ -32,6 +32,7 @@ public:
 private:
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
     void OnRenderProcessTerminated();
+    void Answer(const std::shared_ptr<LinksCallback> &read, const LinkSnapshot &snapshot);
 
     QWebEngineProfile *m_profile;
     HiddenPage *m_page;
