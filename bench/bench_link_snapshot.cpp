@@ -1,14 +1,13 @@
 // How long the real browser takes to read the links of a loaded 10,000-link page in one
 // script round trip (the snapshot that each harvesting pass works on).
 #include "BenchReport.h"
+#include "LocalHttpServer.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -47,17 +46,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("page.html"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(LargePage()) < 0)
-        return 2;
-    file.close();
+    LocalHttpServer server;
+    LocalHttpServer::Response page;
+    page.body = LargePage();
+    server.Serve(QStringLiteral("/results"), page);
 
     WebEngineBrowser browser;
     bool loaded = false;
     QObject::connect(&browser, &Browser::DownloadComplete, [&] { loaded = true; });
-    browser.Navigate(QUrl::fromLocalFile(path).toString());
+    browser.Navigate(server.Url(QStringLiteral("/results")));
     if (!WaitFor([&] { return loaded; }, 60000)) {
         std::fprintf(stderr, "the page did not load\n");
         return 2;
