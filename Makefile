@@ -1,6 +1,7 @@
 # Set-up, build, run and test on Debian 12. `make run` and `make test` install what is missing.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test bench format clean
 
@@ -15,7 +16,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target sifterra
 	@scripts/run.sh $(BUILD_DIR)/sifterra
 
 test: build
