@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench asan format clean
 
 all: build
 
@@ -25,6 +25,13 @@ test: build
 
 bench: build
 	@scripts/bench.sh $(BUILD_DIR)
+
+# The tests that do not start the web engine, under AddressSanitizer and UBSan, in a build of
+# their own. (Leak reports are off: the only one comes from a system library.)
+asan: deps
+	@cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DSIFTERRA_WITH_ASAN=ON -DSIFTERRA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)-asan --parallel $(JOBS)
+	@cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
