@@ -3,9 +3,12 @@
 #include <QAbstractItemModel>
 #include <QListWidget>
 
-CaseFoldedIndex::CaseFoldedIndex(QListWidget *list) : QObject(list), m_list(list)
+CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
+    : QObject(list), m_list(list), m_model(list->model())
 {
-    QAbstractItemModel *model = list->model();
+    // The model outlives the list widget's own destructor and still reports its clearing then,
+    // so everything below reads the model, never the widget.
+    QAbstractItemModel *model = m_model;
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { AddRows(first, last); });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -44,13 +47,13 @@ void CaseFoldedIndex::AddRows(int first, int last)
     if (m_appending)
         return;
     for (int row = first; row <= last; ++row)
-        ++m_counts[m_list->item(row)->text().toCaseFolded()];
+        ++m_counts[TextAt(row).toCaseFolded()];
 }
 
 void CaseFoldedIndex::RemoveRows(int first, int last)
 {
     for (int row = first; row <= last; ++row) {
-        const auto it = m_counts.find(m_list->item(row)->text().toCaseFolded());
+        const auto it = m_counts.find(TextAt(row).toCaseFolded());
         if (it != m_counts.end() && --*it == 0)
             m_counts.erase(it);
     }
@@ -59,7 +62,12 @@ void CaseFoldedIndex::RemoveRows(int first, int last)
 void CaseFoldedIndex::Rebuild()
 {
     m_counts.clear();
-    const int rows = m_list->count();
+    const int rows = m_model->rowCount();
     if (rows > 0)
         AddRows(0, rows - 1);
+}
+
+QString CaseFoldedIndex::TextAt(int row) const
+{
+    return m_model->index(row, 0).data(Qt::DisplayRole).toString();
 }

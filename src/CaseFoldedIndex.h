@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemModel;
 class QListWidget;
 
 // Answers "is this text already in the list?" ignoring letter case, without scanning the
@@ -26,8 +27,10 @@ private:
     void AddRows(int first, int last);
     void RemoveRows(int first, int last);
     void Rebuild();
+    QString TextAt(int row) const;
 
     QListWidget *m_list;
+    QAbstractItemModel *m_model;
     QHash<QString, int> m_counts; // case-folded text -> how many items have it
     bool m_appending = false;     // AppendNew counts its own items
 };
