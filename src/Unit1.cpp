@@ -298,7 +298,7 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     QStringList records;
     for (const DocumentLink &link : snapshot.links) {
         // Only web pages are followed: a hostile page may plant file: or chrome: page links.
-        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0 && IsWebAddress(link.href))
+        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0 && HasWebScheme(link.href))
             pageLinks.append(link.href);
         if (shareMarker.indexIn(link.href) >= 0)
             records.append(link.text + RecordSeparator + link.href);

@@ -8,3 +8,9 @@ bool IsWebAddress(const QString &address)
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
+
+bool HasWebScheme(QStringView address)
+{
+    return address.startsWith(u"http://", Qt::CaseInsensitive)
+        || address.startsWith(u"https://", Qt::CaseInsensitive);
+}
