@@ -207,6 +207,7 @@ private Q_SLOTS:
 private:
     // Loads the address and waits for its DownloadComplete.
     bool Load(WebEngineBrowser &browser, const QString &address);
+    bool LoadHangingPage(WebEngineBrowser &browser);
 
     LocalHttpServer *m_server = nullptr;
 };
@@ -755,18 +756,22 @@ void TestWebEngineBrowser::render_process_death_while_next_page_is_on_its_way()
              (LinkList{{m_server->Url(QStringLiteral("/new")), QStringLiteral("new")}}));
 }
 
-void TestWebEngineBrowser::render_process_death_answers_a_link_read_under_way()
+// Loads a page whose script, once the page is loaded, never returns: link reads wait for it.
+bool TestWebEngineBrowser::LoadHangingPage(WebEngineBrowser &browser)
 {
-    // Once loaded, the page's script never returns: a link read has to wait for it.
     m_server->ServeHtml(QStringLiteral("/hang"),
                         Html("<a href=\"/x\">x</a><script>"
                              "addEventListener('load', () => setTimeout(() => {"
                              "  document.title = 'hung'; for (;;) {} }, 0));</script>"));
+    return Load(browser, m_server->Url(QStringLiteral("/hang")))
+        && QTest::qWaitFor([&] { return PageOf(browser)->title() == u"hung"; }, LoadTimeout);
+}
 
+void TestWebEngineBrowser::render_process_death_answers_a_link_read_under_way()
+{
     WebEngineBrowser browser;
     QWebEnginePage *page = PageOf(browser);
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/hang"))));
-    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("hung"), LoadTimeout);
+    QVERIFY(LoadHangingPage(browser));
 
     auto answer = std::make_shared<std::optional<LinkSnapshot>>();
     browser.ReadLinks([answer](const LinkSnapshot &snapshot) { *answer = snapshot; });
@@ -781,15 +786,8 @@ void TestWebEngineBrowser::render_process_death_answers_a_link_read_under_way()
 
 void TestWebEngineBrowser::a_page_that_never_answers_is_read_as_unreadable()
 {
-    m_server->ServeHtml(QStringLiteral("/hang"),
-                        Html("<a href=\"/x\">x</a><script>"
-                             "addEventListener('load', () => setTimeout(() => {"
-                             "  document.title = 'hung'; for (;;) {} }, 0));</script>"));
-
     WebEngineBrowser browser;
-    QWebEnginePage *page = PageOf(browser);
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/hang"))));
-    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("hung"), LoadTimeout);
+    QVERIFY(LoadHangingPage(browser));
 
     // The read gives up rather than leave the search waiting for ever.
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
