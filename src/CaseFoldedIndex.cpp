@@ -19,11 +19,6 @@ CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
     Rebuild();
 }
 
-bool CaseFoldedIndex::Contains(const QString &text) const
-{
-    return m_counts.contains(text.toCaseFolded());
-}
-
 void CaseFoldedIndex::AppendNew(const QStringList &texts)
 {
     QStringList fresh;

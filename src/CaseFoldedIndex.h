@@ -17,8 +17,6 @@ class CaseFoldedIndex : public QObject
 public:
     explicit CaseFoldedIndex(QListWidget *list);
 
-    bool Contains(const QString &text) const;
-
     // Appends, in order, each text of which no case variant is listed yet (nor earlier in
     // `texts`), in one insertion.
     void AppendNew(const QStringList &texts);

@@ -13,14 +13,6 @@ Q_DECLARE_METATYPE(LinkSnapshot)
 
 namespace {
 
-QStringList Items(const QListWidget *list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
-    return items;
-}
-
 const char *const Page11 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=11&FORM=PERE";
 const char *const Page21 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=21&FORM=PERE1";
 const char *const Share1 = "http://pan.baidu.com/share/link?shareid=1&uk=9";

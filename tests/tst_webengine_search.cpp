@@ -46,14 +46,6 @@ QString PageLink(const QString &term, int first, const QString &text)
     return QStringLiteral("<a href=\"/search?q=%1&amp;first=%2\">%3</a>\n").arg(term).arg(first).arg(text);
 }
 
-QStringList Items(const QListWidget *list)
-{
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items.append(list->item(row)->text());
-    return items;
-}
-
 // The /search requests in arrival order, each as "q" or "q|first".
 QStringList SearchPages(const QList<Request> &requests)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QListWidget>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -28,6 +29,15 @@ inline QString ShownText(const QLabel *label)
     QTextDocument document;
     document.setHtml(label->text());
     return document.toPlainText();
+}
+
+// The texts of a list's items, in order.
+inline QStringList Items(const QListWidget *list)
+{
+    QStringList items;
+    for (int row = 0; row < list->count(); ++row)
+        items.append(list->item(row)->text());
+    return items;
 }
 
 inline QString StatusText(const QWidget &form, int panel)
