@@ -15,25 +15,37 @@ CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
             [this](const QModelIndex &, int first, int last) { RemoveRows(first, last); });
     connect(model, &QAbstractItemModel::modelReset, this, &CaseFoldedIndex::Rebuild);
     connect(model, &QAbstractItemModel::layoutChanged, this, &CaseFoldedIndex::Rebuild);
-    connect(model, &QAbstractItemModel::dataChanged, this, &CaseFoldedIndex::Rebuild);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                // Only the text counts; an item's address does not.
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole))
+                    Rebuild();
+            });
     Rebuild();
 }
 
-void CaseFoldedIndex::AppendNew(const QStringList &texts)
+void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &addresses)
 {
+    Q_ASSERT(addresses.isEmpty() || addresses.size() == texts.size());
     QStringList fresh;
-    for (const QString &text : texts) {
+    QStringList freshAddresses;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         // Counted here already, so that repeats within `texts` are caught too.
-        int &count = m_counts[text.toCaseFolded()];
+        int &count = m_counts[texts.at(i).toCaseFolded()];
         if (count == 0) {
             count = 1;
-            fresh.append(text);
+            fresh.append(texts.at(i));
+            if (!addresses.isEmpty())
+                freshAddresses.append(addresses.at(i));
         }
     }
     if (fresh.isEmpty())
         return;
     m_appending = true;
+    const int first = m_list->count();
     m_list->addItems(fresh);
+    for (qsizetype i = 0; i < freshAddresses.size(); ++i)
+        m_list->item(first + int(i))->setData(AddressRole, freshAddresses.at(i));
     m_appending = false;
 }
 

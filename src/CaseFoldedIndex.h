@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QAbstractItemModel;
 class QListWidget;
@@ -15,11 +16,15 @@ class CaseFoldedIndex : public QObject
     Q_OBJECT
 
 public:
+    // Where an item keeps the address it stands for.
+    static constexpr int AddressRole = Qt::UserRole;
+
     explicit CaseFoldedIndex(QListWidget *list);
 
     // Appends, in order, each text of which no case variant is listed yet (nor earlier in
-    // `texts`), in one insertion.
-    void AppendNew(const QStringList &texts);
+    // `texts`), in one insertion. With addresses (one for each text), each new item keeps its
+    // own under AddressRole.
+    void AppendNew(const QStringList &texts, const QStringList &addresses = {});
 
 private:
     void AddRows(int first, int last);

@@ -18,6 +18,8 @@ inline const QString SearchAddressPrefix =
 // Harvesting
 inline const QString PageLinkMarker = QStringLiteral("&first=");
 inline const QString ShareMarker = ShareHost + QStringLiteral("/share/");
+// Today's short share addresses: "https://pan.baidu.com/s/1<id>", maybe with "?pwd=<code>".
+inline const QString ShortShareMarker = ShareHost + QStringLiteral("/s/");
 inline const QString RecordSeparator = QStringLiteral("<|>");
 
 // Pause between two result pages for each choice of network speed.

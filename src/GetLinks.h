@@ -8,6 +8,3 @@
 // gives "T" and "|>A"). An empty text gives an empty list.
 QStringList SplitByDelimiter(const QString &text, const QString &delimiter);
 
-// The address stored in a share record: the text after its last separator.
-// Throws AppError when the record has no separator.
-QString RecordAddress(const QString &record);

@@ -6,9 +6,8 @@
 #include "DefaultBrowser.h"
 #include "ErrorBox.h"
 #include "FixedValues.h"
-#include "GetLinks.h"
 #include "PacingTimer.h"
-#include "WebAddress.h"
+#include "ResultLinks.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -19,7 +18,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStringMatcher>
 
 using namespace FixedValues;
 
@@ -64,12 +62,17 @@ int SelectedRow(const QListWidget *list)
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
-QString SelectedText(const QListWidget *list)
+const QListWidgetItem *SelectedItem(const QListWidget *list)
 {
     const int row = SelectedRow(list);
     if (row < 0)
         throw ListIndexError(row);
-    return list->item(row)->text();
+    return list->item(row);
+}
+
+QString SelectedText(const QListWidget *list)
+{
+    return SelectedItem(list)->text();
 }
 
 } // namespace
@@ -116,6 +119,9 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
         view->setParent(ui->WebBrowser1);
         view->setGeometry(ui->WebBrowser1->rect());
         view->setFocusPolicy(Qt::NoFocus);
+        // Parked out of sight, and hidden, so that the pages it loads know they are not seen
+        // (some hide their results from a reader they believe is looking).
+        view->hide();
     }
 
     ConnectHandlers();
@@ -292,19 +298,24 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
 
 void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
 {
-    static const QStringMatcher pageLinkMarker(PageLinkMarker);
-    static const QStringMatcher shareMarker(ShareMarker);
     QStringList pageLinks;
+    if (!InSecondQuery) {
+        for (const DocumentLink &link : snapshot.links) {
+            if (IsPageLink(link.href))
+                pageLinks.append(link.href);
+        }
+    }
+    const QList<ResultRecord> found = PageRecords(snapshot.links);
     QStringList records;
-    for (const DocumentLink &link : snapshot.links) {
-        // Only web pages are followed: a hostile page may plant file: or chrome: page links.
-        if (!InSecondQuery && pageLinkMarker.indexIn(link.href) >= 0 && HasWebScheme(link.href))
-            pageLinks.append(link.href);
-        if (shareMarker.indexIn(link.href) >= 0)
-            records.append(link.text + RecordSeparator + link.href);
+    QStringList addresses;
+    records.reserve(found.size());
+    addresses.reserve(found.size());
+    for (const ResultRecord &record : found) {
+        records.append(record.ListedText());
+        addresses.append(record.address);
     }
     m_pageLinks->AppendNew(pageLinks);
-    m_records->AppendNew(records);
+    m_records->AppendNew(records, addresses);
 
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
@@ -334,15 +345,19 @@ void TForm1::Button_Search2Click()
     InSecondQuery = true;
     try {
         if (ui->ListBox_Link->count() > 0) {
-            m_browser->Navigate(ui->ListBox_Link->item(0)->text());
-            delete ui->ListBox_Link->takeItem(0);
+            // Taken off the queue first: a page the browser refuses is dropped, not tried again
+            // at every tick while the pages after it wait.
+            QListWidgetItem *next = ui->ListBox_Link->takeItem(0);
+            const QString address = next->text();
+            delete next;
+            m_browser->Navigate(address);
         } else {
             m_timer->SetEnabled(false);
             ui->Button_Search1->setEnabled(true);
             m_browser->Navigate(BlankPage);
         }
     } catch (const std::exception &) {
-        // The page stays queued and the next tick tries it again.
+        // The next tick takes the next page.
     }
 }
 
@@ -350,7 +365,12 @@ void TForm1::Button_Search2Click()
 
 void TForm1::ListBox_TitleDblClick()
 {
-    OpenInDefaultBrowser(this, RecordAddress(SelectedText(ui->ListBox_Title)));
+    // The record opens the address it was built from, kept with it; its text only shows it.
+    const QString address =
+        SelectedItem(ui->ListBox_Title)->data(CaseFoldedIndex::AddressRole).toString();
+    if (address.isEmpty())
+        throw ListIndexError(1); // an item that is no record
+    OpenInDefaultBrowser(this, address);
 }
 
 void TForm1::ListBox_LinkDblClick()

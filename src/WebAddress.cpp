@@ -4,7 +4,11 @@
 
 bool IsWebAddress(const QString &address)
 {
-    const QUrl url(address);
+    return IsWebAddress(QUrl(address));
+}
+
+bool IsWebAddress(const QUrl &url)
+{
     const QString scheme = url.scheme();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }

@@ -1,4 +1,3 @@
-#include "AppError.h"
 #include "GetLinks.h"
 
 #include <QTest>
@@ -10,9 +9,6 @@ class TestGetLinks : public QObject
 private Q_SLOTS:
     void split_by_delimiter_data();
     void split_by_delimiter();
-    void record_address_data();
-    void record_address();
-    void record_without_separator_is_an_index_error();
 };
 
 void TestGetLinks::split_by_delimiter_data()
@@ -46,42 +42,6 @@ void TestGetLinks::split_by_delimiter()
     QFETCH(QString, delimiter);
     QFETCH(QStringList, pieces);
     QCOMPARE(SplitByDelimiter(text, delimiter), pieces);
-}
-
-void TestGetLinks::record_address_data()
-{
-    QTest::addColumn<QString>("record");
-    QTest::addColumn<QString>("address");
-
-    const QString share = u"http://pan.baidu.com/share/link?shareid=1&uk=2"_qs;
-    QTest::newRow("plain record") << u"资料<|>"_qs + share << share;
-    QTest::newRow("empty link text") << u"<|>"_qs + share << share;
-    QTest::newRow("link text holding the separator")
-        << u"a<|>b<|>"_qs + share << share;
-    QTest::newRow("link text ending in the separator's tail")
-        << u"a|><|>"_qs + share << share;
-    QTest::newRow("address with |> loses it")
-        << u"t<|>http://pan.baidu.com/share/x|>y"_qs << u"http://pan.baidu.com/share/xy"_qs;
-    QTest::newRow("record ending in the separator") << u"t<|>"_qs << QString();
-}
-
-void TestGetLinks::record_address()
-{
-    QFETCH(QString, record);
-    QFETCH(QString, address);
-    QCOMPARE(RecordAddress(record), address);
-}
-
-void TestGetLinks::record_without_separator_is_an_index_error()
-{
-    for (const QString &record : {QString(), u"no separator here"_qs, u"a|>b"_qs}) {
-        try {
-            RecordAddress(record);
-            QFAIL(qPrintable(u"no error for "_qs + record));
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), u"List index out of bounds (1)"_qs);
-        }
-    }
 }
 
 QTEST_GUILESS_MAIN(TestGetLinks)

@@ -6,11 +6,13 @@
 
 #include <functional>
 
-// One link of a loaded document: its absolute address and its visible text.
+// One link of a loaded document: its absolute address, its visible text, and whether it sits
+// in a heading (h1 to h6), where result pages put a result's title.
 struct DocumentLink
 {
     QString href;
     QString text;
+    bool inHeading = false;
 };
 
 // The links of a document as read in one go, in document order.

@@ -4,6 +4,7 @@
 #include "HiddenPage.h"
 #include "WebAddress.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -13,9 +14,9 @@
 
 namespace {
 
-// Returns [href, text, href, text, ...] for the document's links in document order, stopping
-// with a null entry at a link that cannot be read. Runs in its own script world, so the page's
-// scripts cannot change what it sees.
+// Returns [href, text, inHeading, href, text, inHeading, ...] for the document's links in
+// document order, stopping with a null entry at a link that cannot be read. Runs in its own
+// script world, so the page's scripts cannot change what it sees.
 const QString LinkScript = QStringLiteral(R"JS(
 (function () {
     const out = [];
@@ -24,16 +25,23 @@ const QString LinkScript = QStringLiteral(R"JS(
     for (let i = 0; i < count; ++i) {
         const link = links[i];
         const href = link ? link.href : null;
-        const text = link ? link.innerText : null;
+        let text = link ? link.innerText : null;
         if (typeof href !== 'string' || typeof text !== 'string') {
             out.push(null);
             break;
         }
-        out.push(href, text);
+        // A page can hide its results with styles: their visible text then reads empty, and
+        // the text they hold stands in for it.
+        if (text.trim() === '')
+            text = String(link.textContent || '').replace(/\s+/g, ' ').trim();
+        out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null);
     }
     return out;
 })()
 )JS");
+
+// What the link script gives for each link: its address, its text, whether it is in a heading.
+constexpr qsizetype LinkEntries = 3;
 
 // A page whose scripts keep its process busy never answers a link read; after this long the
 // read ends as one that could not read the document, so that the search goes on.
@@ -55,6 +63,7 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
+    m_profile->setHttpUserAgent(UserAgentWithoutEngineName(m_profile->httpUserAgent()));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
@@ -91,7 +100,7 @@ void WebEngineBrowser::Navigate(const QString &address)
 {
     // The hidden browser only visits web pages (and rests on the blank page).
     const QUrl url(address);
-    if (!IsSilentAddress(url) && !IsWebAddress(address))
+    if (!IsSilentAddress(url) && !IsWebAddress(url))
         throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
     m_page->load(url);
 }
@@ -131,19 +140,29 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
         return snapshot;
     }
     const QVariantList values = result.toList();
-    snapshot.links.reserve(values.size() / 2);
-    for (qsizetype i = 0; i + 1 < values.size(); i += 2) {
+    snapshot.links.reserve(values.size() / LinkEntries);
+    for (qsizetype i = 0; i + LinkEntries <= values.size(); i += LinkEntries) {
         const QVariant &href = values.at(i);
         const QVariant &text = values.at(i + 1);
-        if (href.typeId() != QMetaType::QString || text.typeId() != QMetaType::QString) {
+        const QVariant &inHeading = values.at(i + 2);
+        if (href.typeId() != QMetaType::QString || text.typeId() != QMetaType::QString
+            || inHeading.typeId() != QMetaType::Bool) {
             snapshot.complete = false;
             return snapshot;
         }
-        snapshot.links.append({href.toString(), text.toString()});
+        snapshot.links.append({href.toString(), text.toString(), inHeading.toBool()});
     }
-    // An odd count means the script stopped at an unreadable link.
-    snapshot.complete = values.size() % 2 == 0;
+    // Entries left over mean the script stopped at an unreadable link.
+    snapshot.complete = values.size() % LinkEntries == 0;
     return snapshot;
+}
+
+QString WebEngineBrowser::UserAgentWithoutEngineName(const QString &userAgent)
+{
+    // "... (KHTML, like Gecko) QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36": the
+    // token marks an embedded browser; without it the engine is the Chromium it is.
+    static const QRegularExpression engineToken(QStringLiteral("\\s*\\bQtWebEngine/\\S*"));
+    return QString(userAgent).remove(engineToken).trimmed();
 }
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)

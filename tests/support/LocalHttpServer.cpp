@@ -68,6 +68,15 @@ bool LocalHttpServer::Request::HasQueryItem(const QString &key) const
     return false;
 }
 
+QByteArray LocalHttpServer::Request::Header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 LocalHttpServer::LocalHttpServer(QObject *parent) : QObject(parent)
 {
     Setup();
@@ -199,6 +208,11 @@ void LocalHttpServer::OnReadyRead(QTcpSocket *socket)
     request.method = requestLine.at(0);
     request.target = requestLine.at(1);
     request.arrivedMs = m_clock.elapsed();
+    for (const QByteArray &line : head.split('\n').mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
     QByteArray pathPart = request.target;
     // An absolute target ("http://host/path") names the path after its authority.
     if (pathPart.startsWith("http://") || pathPart.startsWith("https://")) {

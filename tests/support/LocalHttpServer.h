@@ -43,10 +43,13 @@ public:
         QString path;      // the decoded path of the target
         QList<QPair<QString, QString>> query; // decoded query items, in order
         qint64 arrivedMs = 0; // when the request head was complete, on the server's clock
+        QList<QPair<QByteArray, QByteArray>> headers; // as sent, names as the client wrote them
 
         // The decoded value of the first query item with that key, or a null string.
         QString QueryValue(const QString &key) const;
         bool HasQueryItem(const QString &key) const;
+        // The value of the first header with that name (compared ignoring case), or null.
+        QByteArray Header(const QByteArray &name) const;
     };
 
     // Listens on 127.0.0.1 at a port the system picks.

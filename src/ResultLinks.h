@@ -1,0 +1,45 @@
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Reading the links of a search engine's result page: which of them are further result pages,
+// which are shares, and what a share link is really an address of.
+
+// True for the search engine's own hosts: www.bing.com, cn.bing.com and any other host ending
+// in ".bing.com". Letter case does not matter.
+bool IsEngineHost(QStringView host);
+
+// The engine sends every click on a result through a tracking address on its own host, path
+// "/ck/a", whose "u" parameter is "a1" followed by the target address's UTF-8 bytes in
+// base64url. Returns that target when it is a web address; any other link, and a wrapper that
+// does not decode to a web address, is returned as it is.
+QString UnwrapResultLink(const QString &href);
+
+// True for an address of a share page: it contains "pan.baidu.com/share/" or, for today's
+// short form, "pan.baidu.com/s/" (case-sensitive, like any marker test).
+bool IsShareAddress(QStringView address);
+
+// True for a further result page of the search: the address contains the page-link marker,
+// its host is the engine's, and the hidden browser would load it (a web address).
+bool IsPageLink(const QString &address);
+
+// A share found on a page: the text it is listed under and the address it opens.
+struct ResultRecord
+{
+    QString text;
+    QString address;
+
+    // The record as listed: the text, the record separator and the address.
+    QString ListedText() const;
+
+    friend bool operator==(const ResultRecord &, const ResultRecord &) = default;
+};
+
+// The shares of one page, in the order of their first link. Links to the same share (after
+// unwrapping, letter case aside) give one record, titled by the first of them that sits in a
+// heading, else by the first. Only web addresses become records.
+QList<ResultRecord> PageRecords(const QList<DocumentLink> &links);
