@@ -32,6 +32,7 @@ private Q_SLOTS:
     void harvest_data();
     void harvest();
     void total_counts_every_page_of_the_search();
+    void a_share_under_a_new_text_on_a_later_page_is_listed_again();
     void many_links_with_case_variants();
 
     void rearm_waits_while_the_browser_is_busy();
@@ -41,7 +42,7 @@ private Q_SLOTS:
     void timer_keeps_its_countdown_unless_really_changed();
 
     void queued_pages_are_walked_one_per_tick();
-    void failed_continuation_keeps_the_page_queued();
+    void failed_continuation_drops_the_page();
     void timer_presses_the_hidden_continuation_button();
 
 private:
@@ -98,13 +99,37 @@ void TestHarvestAndPacing::harvest_data()
                   {Page11, "2"},
                   {"http://www.bing.com/SEARCH?q=site%3apan.baidu.com&first=11&FORM=PERE", "2"}})
         << QStringList{u"Movie<|>"_qs + s1} << QStringList{p11} << u"共[1个资源]"_qs;
-    QTest::newRow("same address under two texts gives two records")
+    QTest::newRow("same address under two texts on one page gives one record")
         << false << Links({{Share1, "a"}, {Share1, "b"}})
-        << QStringList{u"a<|>"_qs + s1, u"b<|>"_qs + s1} << QStringList() << u"共[2个资源]"_qs;
-    QTest::newRow("a link with both markers is queued and recorded")
+        << QStringList{u"a<|>"_qs + s1} << QStringList() << u"共[1个资源]"_qs;
+    QTest::newRow("an engine link with both markers is queued and recorded")
+        << false << Links({{"http://www.bing.com/search?q=pan.baidu.com/share/x&first=11", "both"}})
+        << QStringList{u"both<|>http://www.bing.com/search?q=pan.baidu.com/share/x&first=11"_qs}
+        << QStringList{u"http://www.bing.com/search?q=pan.baidu.com/share/x&first=11"_qs}
+        << u"共[1个资源]"_qs;
+    QTest::newRow("a share elsewhere holding the page-link marker is only recorded")
         << false << Links({{"http://pan.baidu.com/share/x?a=1&first=11", "both"}})
-        << QStringList{u"both<|>http://pan.baidu.com/share/x?a=1&first=11"_qs}
-        << QStringList{u"http://pan.baidu.com/share/x?a=1&first=11"_qs} << u"共[1个资源]"_qs;
+        << QStringList{u"both<|>http://pan.baidu.com/share/x?a=1&first=11"_qs} << QStringList()
+        << u"共[1个资源]"_qs;
+    QTest::newRow("page links on other hosts or that cannot be loaded are not queued")
+        << false
+        << Links({{"http://forum.example/viewthread?tid=9&first=2", "thread"},
+                  {"http://a%20b.bing.com/search?q=x&first=11", "2"},
+                  {"https://cn.bing.com/search?q=x&first=21", "3"}})
+        << QStringList() << QStringList{u"https://cn.bing.com/search?q=x&first=21"_qs}
+        << u"共[0个资源]"_qs;
+    QTest::newRow("wrapped short share: its own address, titled by its heading")
+        << false
+        << LinkSnapshot{{{u"https://www.bing.com/ck/a?!&&p=1&u=a1aHR0cHM6Ly9wYW4uYmFpZHUuY29tL3MvMUFi&ntb=1"_qs,
+                          u"pan.baidu.com"_qs},
+                         {u"https://www.bing.com/ck/a?!&&p=1&u=a1aHR0cHM6Ly9wYW4uYmFpZHUuY29tL3MvMUFi&ntb=1"_qs,
+                          u"标题"_qs, true}},
+                        true}
+        << QStringList{u"标题<|>https://pan.baidu.com/s/1Ab"_qs} << QStringList()
+        << u"共[1个资源]"_qs;
+    QTest::newRow("script address carrying a separator and another address")
+        << false << Links({{"javascript:void(0)//pan.baidu.com/share/<|>http://evil.example/js", "x"}})
+        << QStringList() << QStringList() << u"共[0个资源]"_qs;
     QTest::newRow("markers are case-sensitive")
         << false
         << Links({{"http://www.bing.com/search?q=x&FIRST=11", "2"},
@@ -159,6 +184,16 @@ void TestHarvestAndPacing::total_counts_every_page_of_the_search()
     // A further harvest of the same page changes nothing.
     m_browser->Complete(Links({{Share1, "ONE"}, {Share2, "two"}}));
     QCOMPARE(Titles()->count(), 2);
+}
+
+void TestHarvestAndPacing::a_share_under_a_new_text_on_a_later_page_is_listed_again()
+{
+    m_browser->Complete(Links({{Share1, "site"}, {Page11, "2"}}));
+    m_form->Timer1Timer();
+    m_browser->Complete(LinkSnapshot{{{QString::fromLatin1(Share1), u"title"_qs, true}}, true});
+    QCOMPARE(Items(Titles()),
+             (QStringList{u"site<|>"_qs + QString::fromLatin1(Share1),
+                          u"title<|>"_qs + QString::fromLatin1(Share1)}));
 }
 
 void TestHarvestAndPacing::many_links_with_case_variants()
@@ -288,18 +323,23 @@ void TestHarvestAndPacing::queued_pages_are_walked_one_per_tick()
     QCOMPARE(m_browser->navigations.size(), pages.size() + 1);
 }
 
-void TestHarvestAndPacing::failed_continuation_keeps_the_page_queued()
+void TestHarvestAndPacing::failed_continuation_drops_the_page()
 {
     MessageBoxWatcher watcher;
-    m_browser->Complete(Links({{Page11, "2"}}));
+    m_browser->Complete(Links({{Page11, "2"}, {Page21, "3"}}));
     m_browser->failingNavigations = 1;
     m_form->Timer1Timer();
-    QCOMPARE(Queue()->count(), 1);
+    QCOMPARE(Items(Queue()), QStringList{QString::fromLatin1(Page21)});
     QVERIFY(m_browser->navigations.isEmpty());
+    QVERIFY(m_form->Timer1()->Enabled());
 
+    // The next tick takes the next page, and the one after ends the search.
     m_form->Timer1Timer();
-    QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page11)});
+    QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page21)});
     QCOMPARE(Queue()->count(), 0);
+    m_form->Timer1Timer();
+    QVERIFY(SearchButton()->isEnabled());
+    QCOMPARE(m_browser->navigations.last(), u"about:blank"_qs);
     QVERIFY(watcher.boxes().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "DefaultBrowser.h"
 #include "FakeBrowser.h"
 #include "FormAccess.h"
 #include "MessageBoxWatcher.h"
@@ -26,8 +27,10 @@ private Q_SLOTS:
     void double_click_without_a_selection_data();
     void double_click_without_a_selection();
     void record_without_an_address();
-    void hostile_schemes_are_refused_data();
-    void hostile_schemes_are_refused();
+    void hostile_addresses_give_no_record_data();
+    void hostile_addresses_give_no_record();
+    void opener_refuses_what_is_no_web_page_data();
+    void opener_refuses_what_is_no_web_page();
     void page_link_double_click_navigates();
 
     void outbound_addresses_data();
@@ -78,8 +81,14 @@ void TestOpenLinks::double_click_opens_the_address_data()
     QTest::newRow("link text holding the separator") << u"a<|>b"_qs << share << share;
     QTest::newRow("https share") << u"x"_qs << u"https://pan.baidu.com/share/init?s=1"_qs
                                  << u"https://pan.baidu.com/share/init?s=1"_qs;
-    QTest::newRow("address with |> loses it")
-        << u"x"_qs << u"http://pan.baidu.com/share/a|>b"_qs << u"http://pan.baidu.com/share/ab"_qs;
+    QTest::newRow("link text holding the separator and another address")
+        << u"x<|>http://evil.example/js"_qs << share << share;
+    QTest::newRow("address holding |> opens as it is")
+        << u"x"_qs << u"http://pan.baidu.com/share/a|>b"_qs << u"http://pan.baidu.com/share/a|>b"_qs;
+    QTest::newRow("wrapped link opens the share, not the engine's tracker")
+        << u"x"_qs
+        << u"https://www.bing.com/ck/a?!&&p=1&u=a1aHR0cHM6Ly9wYW4uYmFpZHUuY29tL3MvMUFi&ntb=1"_qs
+        << u"https://pan.baidu.com/s/1Ab"_qs;
 }
 
 void TestOpenLinks::double_click_opens_the_address()
@@ -133,31 +142,48 @@ void TestOpenLinks::record_without_an_address()
     QVERIFY(m_desktop->opened.isEmpty());
 }
 
-void TestOpenLinks::hostile_schemes_are_refused_data()
+void TestOpenLinks::hostile_addresses_give_no_record_data()
 {
     QTest::addColumn<QString>("href");
+    QTest::newRow("script carrying another address")
+        << u"javascript:void(0)//pan.baidu.com/share/<|>http://evil.example/js"_qs;
     QTest::newRow("file") << u"file:///etc/passwd?pan.baidu.com/share/"_qs;
     QTest::newRow("smb") << u"smb://evil.example/pan.baidu.com/share/x"_qs;
-    QTest::newRow("javascript") << u"javascript:alert(1)//pan.baidu.com/share/"_qs;
+    QTest::newRow("javascript") << u"javascript:alert(1)//pan.baidu.com/s/1x"_qs;
     QTest::newRow("data") << u"data:text/html,pan.baidu.com/share/"_qs;
     QTest::newRow("custom scheme") << u"baiduyun://pan.baidu.com/share/x"_qs;
-    QTest::newRow("http without a host") << u"http:pan.baidu.com/share/x"_qs;
+    QTest::newRow("http without its slashes") << u"http:pan.baidu.com/share/x"_qs;
 }
 
-void TestOpenLinks::hostile_schemes_are_refused()
+void TestOpenLinks::hostile_addresses_give_no_record()
 {
     QFETCH(QString, href);
     LinkSnapshot page;
     page.links = {{href, u"bait"_qs}};
     m_browser->Complete(page);
-    QCOMPARE(Titles()->count(), 1);
+    QCOMPARE(Titles()->count(), 0);
+    QCOMPARE(StatusText(*m_form, 1), u"共[0个资源]"_qs);
+}
 
+void TestOpenLinks::opener_refuses_what_is_no_web_page_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("file") << u"file:///etc/passwd"_qs;
+    QTest::newRow("javascript") << u"javascript:alert(1)"_qs;
+    QTest::newRow("custom scheme") << u"baiduyun://pan.baidu.com/share/x"_qs;
+    QTest::newRow("http without a host") << u"http:///pan.baidu.com/share/x"_qs;
+    QTest::newRow("host with a blank") << u"http://exa%20mple.com/x"_qs;
+}
+
+void TestOpenLinks::opener_refuses_what_is_no_web_page()
+{
+    QFETCH(QString, address);
     MessageBoxWatcher watcher;
-    DoubleClickRow(Titles(), 0);
+    QVERIFY(!OpenInDefaultBrowser(m_form, address));
     QVERIFY(m_desktop->opened.isEmpty());
     QCOMPARE(watcher.boxes().size(), 1);
     QCOMPARE(watcher.boxes().first().title, u"Sifterra"_qs);
-    QVERIFY(watcher.boxes().first().text.contains(href));
+    QVERIFY(watcher.boxes().first().text.contains(address));
 }
 
 void TestOpenLinks::page_link_double_click_navigates()
