@@ -184,6 +184,9 @@ private Q_SLOTS:
     void search_button_sends_the_typed_term();
     void read_links_data();
     void read_links();
+    void read_links_titles_data();
+    void read_links_titles();
+    void page_counts_as_hidden_unless_shown();
     void read_links_ignores_page_tampering_data();
     void read_links_ignores_page_tampering();
     void new_windows_are_refused_data();
@@ -203,6 +206,9 @@ private Q_SLOTS:
     void a_page_that_never_answers_is_read_as_unreadable();
     void navigate_only_visits_web_pages_data();
     void navigate_only_visits_web_pages();
+    void user_agent_without_engine_name_data();
+    void user_agent_without_engine_name();
+    void pages_see_the_chromium_it_is();
 
 private:
     // Loads the address and waits for its DownloadComplete.
@@ -337,6 +343,104 @@ void TestWebEngineBrowser::read_links()
     QVERIFY(snapshot);
     QCOMPARE(Pairs(*snapshot), expected);
     QVERIFY(snapshot->complete);
+}
+
+void TestWebEngineBrowser::read_links_titles_data()
+{
+    QTest::addColumn<QString>("html");
+    // Each link's text, with " [h]" when it sits in a heading.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("links in headings, at any depth, are marked")
+        << Html("<h2><a href=\"/a\">标题</a></h2><h3><span><b><a href=\"/b\">deep</a></b></span></h3>"
+                "<p><a href=\"/c\">plain</a></p><h6><a href=\"/d\">six</a></h6>"
+                "<header><a href=\"/e\">header is no heading</a></header>")
+        << QStringList{QStringLiteral("标题 [h]"), QStringLiteral("deep [h]"),
+                       QStringLiteral("plain"), QStringLiteral("six [h]"),
+                       QStringLiteral("header is no heading")};
+    QTest::newRow("hidden links give their text, blanks collapsed")
+        << Html("<div style=\"visibility:hidden\"><h2><a href=\"/a\">  资料\n   合集 </a></h2></div>"
+                "<a href=\"/b\" style=\"visibility:hidden\">gone\t\t<i>too</i>\n</a>"
+                "<a href=\"/c\">shown</a>")
+        << QStringList{QStringLiteral("资料 合集 [h]"), QStringLiteral("gone too"),
+                       QStringLiteral("shown")};
+    QTest::newRow("a link without any text stays empty")
+        << Html("<a href=\"/a\"><img alt=\"\" width=\"1\" height=\"1\"></a><a href=\"/b\">  </a>")
+        << QStringList{QString(), QString()};
+}
+
+void TestWebEngineBrowser::read_links_titles()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, expected);
+    m_server->ServeHtml(QStringLiteral("/titles"), html);
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/titles"))));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QVERIFY(snapshot->complete);
+    QStringList texts;
+    for (const DocumentLink &link : snapshot->links)
+        texts.append(link.inHeading ? link.text + QStringLiteral(" [h]") : link.text);
+    QCOMPARE(texts, expected);
+}
+
+// The window keeps its browser's view hidden: pages see a hidden document, and still load and
+// are read. Shown (as for a human check), the page is visible to them.
+void TestWebEngineBrowser::page_counts_as_hidden_unless_shown()
+{
+    // Like today's result pages: the results are hidden while the page thinks it is seen.
+    const QString results = Html(
+        "<div id=\"b_content\"><h2><a href=\"https://pan.baidu.com/s/1AbC\">高等数学</a></h2></div>"
+        "<script>function hide() {"
+        "  document.getElementById('b_content').style.visibility ="
+        "    document.visibilityState === 'visible' ? 'hidden' : 'visible'; }"
+        "hide(); document.addEventListener('visibilitychange', hide);</script>");
+    m_server->ServeHtml(QStringLiteral("/results"), results);
+    m_server->ServeHtml(QStringLiteral("/next"), Html("<a href=\"/n\">next</a>"));
+    const QString state = QStringLiteral("document.visibilityState + ' '"
+                                         " + getComputedStyle(document.getElementById('b_content')).visibility");
+    const LinkList title{{QStringLiteral("https://pan.baidu.com/s/1AbC"), QStringLiteral("高等数学")}};
+
+    auto *browser = new WebEngineBrowser;
+    TForm1 form(browser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWebEnginePage *page = PageOf(*browser);
+    QVERIFY(Load(*browser, SearchHostUrl(QStringLiteral("/results"))));
+    QCOMPARE(RunInMainWorld(page, state).toString(), QStringLiteral("hidden visible"));
+    std::optional<LinkSnapshot> snapshot = ReadSnapshot(*browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), title);
+
+    // Shown in a window of its own, the page is seen, and hides its results; they still read.
+    QWidget *view = browser->View();
+    QWidget *parking = view->parentWidget();
+    QWidget shown;
+    shown.resize(900, 700);
+    view->setParent(&shown);
+    view->setGeometry(shown.rect());
+    view->show();
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QTRY_COMPARE_WITH_TIMEOUT(RunInMainWorld(page, state).toString(),
+                              QStringLiteral("visible hidden"), LoadTimeout);
+    snapshot = ReadSnapshot(*browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), title);
+
+    // Parked again, it is hidden again, and the next page loads and reads as well.
+    view->setParent(parking);
+    view->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(RunInMainWorld(page, state).toString(),
+                              QStringLiteral("hidden visible"), LoadTimeout);
+    QVERIFY(Load(*browser, SearchHostUrl(QStringLiteral("/next"))));
+    QCOMPARE(RunInMainWorld(page, QStringLiteral("document.visibilityState")).toString(),
+             QStringLiteral("hidden"));
+    snapshot = ReadSnapshot(*browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), (LinkList{{SearchHostUrl(QStringLiteral("/n")), QStringLiteral("next")}}));
 }
 
 void TestWebEngineBrowser::read_links_ignores_page_tampering_data()
@@ -808,6 +912,8 @@ void TestWebEngineBrowser::navigate_only_visits_web_pages_data()
     QTest::newRow("script") << QStringLiteral("javascript:alert(1)//&first=11") << false;
     QTest::newRow("data") << QStringLiteral("data:text/html,<a href=x>&first=11</a>") << false;
     QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/&first=11") << false;
+    QTest::newRow("host with a blank")
+        << QStringLiteral("http://a%20b.bing.com/search?q=x&first=11") << false;
 }
 
 void TestWebEngineBrowser::navigate_only_visits_web_pages()
@@ -826,6 +932,58 @@ void TestWebEngineBrowser::navigate_only_visits_web_pages()
     QCOMPARE(refused, !visits);
     if (!visits)
         QCOMPARE(PageOf(browser)->url(), QUrl());
+}
+
+void TestWebEngineBrowser::user_agent_without_engine_name_data()
+{
+    QTest::addColumn<QString>("userAgent");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Linux default")
+        << QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                          "QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36")
+        << QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                          "Chrome/102.0.5005.177 Safari/537.36");
+    QTest::newRow("Windows default")
+        << QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                          "(KHTML, like Gecko) QtWebEngine/6.8.0 Chrome/122.0.6261.171 Safari/537.36")
+        << QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                          "(KHTML, like Gecko) Chrome/122.0.6261.171 Safari/537.36");
+    QTest::newRow("token at the end")
+        << QStringLiteral("Mozilla/5.0 Chrome/102.0 QtWebEngine/6.4.2")
+        << QStringLiteral("Mozilla/5.0 Chrome/102.0");
+    QTest::newRow("no token") << QStringLiteral("Mozilla/5.0 Chrome/102.0 Safari/537.36")
+                              << QStringLiteral("Mozilla/5.0 Chrome/102.0 Safari/537.36");
+    QTest::newRow("a name that only ends like it")
+        << QStringLiteral("Mozilla/5.0 MyQtWebEngine/1.0 Chrome/102.0")
+        << QStringLiteral("Mozilla/5.0 MyQtWebEngine/1.0 Chrome/102.0");
+}
+
+void TestWebEngineBrowser::user_agent_without_engine_name()
+{
+    QFETCH(QString, userAgent);
+    QFETCH(QString, expected);
+    QCOMPARE(WebEngineBrowser::UserAgentWithoutEngineName(userAgent), expected);
+}
+
+void TestWebEngineBrowser::pages_see_the_chromium_it_is()
+{
+    m_server->ServeHtml(QStringLiteral("/page"), Html("<a href=\"/x\">x</a>"));
+    const QStringList defaultWords = QWebEngineProfile().httpUserAgent().split(QLatin1Char(' '));
+    QStringList expectedWords;
+    for (const QString &word : defaultWords) {
+        if (!word.startsWith(QLatin1String("QtWebEngine/")))
+            expectedWords.append(word);
+    }
+    QVERIFY(expectedWords.size() < defaultWords.size());
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    const QList<Request> requests = m_server->RequestsFor(QStringLiteral("/page"));
+    QCOMPARE(requests.size(), 1);
+    const QString sent = QString::fromLatin1(requests.first().Header("User-Agent"));
+    QCOMPARE(sent.split(QLatin1Char(' ')), expectedWords);
+    QCOMPARE(RunInMainWorld(PageOf(browser), QStringLiteral("navigator.userAgent")).toString(), sent);
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineBrowser)
