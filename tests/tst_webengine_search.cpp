@@ -61,6 +61,43 @@ QStringList SearchPages(const QList<Request> &requests)
     return pages;
 }
 
+// The engine's click wrapper around a target given in base64url.
+QString Wrapped(const char *encodedTarget)
+{
+    return QStringLiteral("https://www.bing.com/ck/a?!&amp;&amp;p=0c7e5f1a9b&amp;ptn=3&amp;ver=2"
+                          "&amp;hsh=4&amp;fclid=1f2e3d4c&amp;u=a1%1&amp;ntb=1")
+        .arg(QLatin1String(encodedTarget));
+}
+
+// One result as today's result pages give it: a link with the site's name and a breadcrumb of
+// its address, then the title link in the result's heading, both to the same address.
+QString Result(const QString &href, const QString &title)
+{
+    return QStringLiteral("<li class=\"b_algo\"><div class=\"b_tpcn\"><a class=\"tilk\" href=\"%1\">"
+                          "<div class=\"tptt\">百度网盘</div><div class=\"b_attribution\">"
+                          "<cite>https://pan.baidu.com &#8250; s</cite></div></a></div>\n"
+                          "<h2><a href=\"%1\">%2</a></h2>\n"
+                          "<p class=\"b_lineclamp2\">网盘分享的文件</p></li>\n")
+        .arg(href, title);
+}
+
+QString ResultPage(const QString &results, const QString &after = QString())
+{
+    return Html(QStringLiteral("<div id=\"b_content\"><ol id=\"b_results\">") + results
+                + QStringLiteral("</ol></div>") + after);
+}
+
+// The records listed, each with the address its item keeps.
+QStringList RecordsWithAddresses(const QListWidget *list)
+{
+    QStringList records;
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem *item = list->item(row);
+        records.append(item->text() + QStringLiteral(" @ ") + item->data(Qt::UserRole).toString());
+    }
+    return records;
+}
+
 // The real browser, noting when the window sends it somewhere and how its link reads end.
 class RecordingBrowser : public WebEngineBrowser
 {
@@ -103,6 +140,9 @@ private Q_SLOTS:
     void harvests_every_result_page();
     void second_search_midway_lists_only_its_own_data();
     void second_search_midway_lists_only_its_own();
+    void lists_the_shares_of_todays_result_pages_data();
+    void lists_the_shares_of_todays_result_pages();
+    void follows_only_the_engines_own_page_links();
 
 private:
     // Serves the first search's result pages; returns the records they should give, in order.
@@ -116,6 +156,8 @@ private:
     void WalkPagesByHand(TForm1 &form);
     // Waits until the page the last navigation asked for was harvested.
     void WaitForHarvest(TForm1 &form);
+    // Runs a whole search for the term with the pages served now, walking its pages by hand.
+    void RunSearch(TForm1 &form, const QString &term);
 
     LocalHttpServer *m_server = nullptr;
 };
@@ -249,6 +291,18 @@ void TestWebEngineSearch::WalkPagesByHand(TForm1 &form)
         form.Timer1Timer();
     }
     QVERIFY(button->isEnabled());
+}
+
+void TestWebEngineSearch::RunSearch(TForm1 &form, const QString &term)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The slowest speed: the timer stays out of the way of the ticks given by hand.
+    Control<QComboBox>(form, "ComboBox_WangSu")->setCurrentText(QStringLiteral("很慢"));
+    StartSearch(form, term);
+    if (QTest::currentTestFailed())
+        return;
+    WalkPagesByHand(form);
 }
 
 void TestWebEngineSearch::harvests_every_result_page_data()
@@ -386,6 +440,119 @@ void TestWebEngineSearch::second_search_midway_lists_only_its_own()
         QVERIFY2(browser->readsAnswered.indexOf(lateRead) >= answeredBeforeSecond,
                  "the first search's link read was never answered: nothing was left to drop");
     }
+}
+
+void TestWebEngineSearch::lists_the_shares_of_todays_result_pages_data()
+{
+    QTest::addColumn<QString>("page");
+    // Each record as listed, then " @ " and the address its item keeps.
+    QTest::addColumn<QStringList>("records");
+
+    const QString a = QStringLiteral("https://pan.baidu.com/s/1AbCdEf?pwd=x7k2");
+    const QString b = QStringLiteral("http://pan.baidu.com/share/link?shareid=77&uk=5");
+    const auto record = [](const QString &text, const QString &address) {
+        return text + QStringLiteral("<|>") + address + QStringLiteral(" @ ") + address;
+    };
+
+    QTest::newRow("wrapped links, two to each result")
+        << ResultPage(Result(Wrapped("aHR0cHM6Ly9wYW4uYmFpZHUuY29tL3MvMUFiQ2RFZj9wd2Q9eDdrMg"),
+                             QStringLiteral("高等数学 第七版 PDF"))
+                      + Result(Wrapped("aHR0cDovL3Bhbi5iYWlkdS5jb20vc2hhcmUvbGluaz9zaGFyZWlkPTc3JnVrPTU"),
+                               QStringLiteral("线性代数 <strong>习题</strong> 解答")))
+        << QStringList{record(QStringLiteral("高等数学 第七版 PDF"), a),
+                       record(QStringLiteral("线性代数 习题 解答"), b)};
+    QTest::newRow("short-form share addresses and the older forms")
+        << ResultPage(Result(QStringLiteral("https://pan.baidu.com/s/1q2W3e4R"), QStringLiteral("短链接"))
+                      + Result(QStringLiteral("https://pan.baidu.com/s/1zXcV?pwd=ab12"), QStringLiteral("带提取码"))
+                      + Result(QStringLiteral("https://pan.baidu.com/share/init?surl=Kj8h"), QStringLiteral("初始化"))
+                      + Result(QStringLiteral("https://pan.baidu.com/disk/home"), QStringLiteral("网盘首页")))
+        << QStringList{record(QStringLiteral("短链接"), QStringLiteral("https://pan.baidu.com/s/1q2W3e4R")),
+                       record(QStringLiteral("带提取码"), QStringLiteral("https://pan.baidu.com/s/1zXcV?pwd=ab12")),
+                       record(QStringLiteral("初始化"), QStringLiteral("https://pan.baidu.com/share/init?surl=Kj8h"))};
+    // The page also lists how it saw itself, as one more share.
+    QTest::newRow("a page hiding its results when it is seen")
+        << ResultPage(Result(a, QStringLiteral("藏起来的标题")),
+                      QStringLiteral("<script>"
+                                     "const seen = document.createElement('a');"
+                                     "seen.href = 'https://pan.baidu.com/s/1seen';"
+                                     "seen.textContent = 'page was ' + document.visibilityState;"
+                                     "document.body.appendChild(seen);"
+                                     "if (document.visibilityState === 'visible')"
+                                     "  document.getElementById('b_content').style.visibility = 'hidden';"
+                                     "</script>"))
+        << QStringList{record(QStringLiteral("藏起来的标题"), a),
+                       record(QStringLiteral("page was hidden"), QStringLiteral("https://pan.baidu.com/s/1seen"))};
+    QTest::newRow("a page hiding its results whatever it is")
+        << ResultPage(Result(a, QStringLiteral("\n   资料   合集\n  ")),
+                      QStringLiteral("<script>document.getElementById('b_content').style.visibility"
+                                     " = 'hidden';</script>"))
+        << QStringList{record(QStringLiteral("资料 合集"), a)};
+    QTest::newRow("hostile record addresses")
+        << ResultPage(QStringLiteral("<li><h2><a href=\"javascript:void(0)//pan.baidu.com/share/&lt;|&gt;http://evil.example/js\">诱饵</a></h2></li>"
+                                     "<li><h2><a href=\"baiduyun://pan.baidu.com/s/1x\">自定义</a></h2></li>")
+                      + Result(Wrapped("amF2YXNjcmlwdDphbGVydCgxKS8vcGFuLmJhaWR1LmNvbS9zLzF4"), QStringLiteral("包装的脚本"))
+                      + Result(a, QStringLiteral("真的")))
+        << QStringList{record(QStringLiteral("真的"), a)};
+}
+
+void TestWebEngineSearch::lists_the_shares_of_todays_result_pages()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, records);
+    m_server->ServeHtml(QStringLiteral("/search"), page);
+
+    TForm1 form(new RecordingBrowser);
+    RunSearch(form, QStringLiteral("today"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(RecordsWithAddresses(Control<QListWidget>(form, "ListBox_Title")), records);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[%1个资源]").arg(records.size()));
+}
+
+// A page link the browser would refuse comes first, and results on other hosts carry the
+// page-link marker: the search walks the engine's own pages and ends.
+void TestWebEngineSearch::follows_only_the_engines_own_page_links()
+{
+    const QString forum = m_server->Url(QStringLiteral("/viewthread?tid=9&amp;first=2"));
+    const QString forumShare = m_server->Url(QStringLiteral("/pan.baidu.com/s/1forum?tid=9&amp;first=3"));
+    m_server->ServeHtml(
+        QStringLiteral("/search"),
+        ResultPage(Result(QStringLiteral("https://pan.baidu.com/s/1one"), QStringLiteral("一"))
+                       + Result(forum, QStringLiteral("论坛帖子"))
+                       + Result(forumShare, QStringLiteral("论坛里的分享")),
+                   QStringLiteral("<a href=\"http://a%20b.bing.com/search?q=x&amp;first=11\">2</a>")
+                       + PageLink(QStringLiteral("x"), 21, QStringLiteral("3"))
+                       + PageLink(QStringLiteral("x"), 31, QStringLiteral("4"))));
+    m_server->ServeHtml(QStringLiteral("/search"),
+                        ResultPage(Result(QStringLiteral("https://pan.baidu.com/s/1two"), QStringLiteral("二"))),
+                        {{QStringLiteral("first"), QStringLiteral("21")}});
+    m_server->ServeHtml(QStringLiteral("/search"),
+                        ResultPage(Result(QStringLiteral("https://pan.baidu.com/s/1three"), QStringLiteral("三"))),
+                        {{QStringLiteral("first"), QStringLiteral("31")}});
+    m_server->ServeHtml(QStringLiteral("/viewthread"),
+                        Html(ShareLink(QStringLiteral("shareid=666"), QStringLiteral("陌生页面"))));
+    m_server->ServeHtml(QStringLiteral("/pan.baidu.com/s/1forum"),
+                        Html(ShareLink(QStringLiteral("shareid=667"), QStringLiteral("陌生页面"))));
+
+    auto *browser = new RecordingBrowser;
+    TForm1 form(browser);
+    RunSearch(form, QStringLiteral("walk"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(SearchPages(m_server->Requests()),
+             (QStringList{QueryPrefix + QStringLiteral("walk"), QStringLiteral("x|21"),
+                          QStringLiteral("x|31")}));
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/viewthread")).size(), 0);
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/pan.baidu.com/s/1forum")).size(), 0);
+    QCOMPARE(browser->navigations.size(), 4);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
+             (QStringList{QStringLiteral("一<|>https://pan.baidu.com/s/1one"),
+                          QStringLiteral("论坛里的分享<|>") + m_server->Url(QStringLiteral("/pan.baidu.com/s/1forum?tid=9&first=3")),
+                          QStringLiteral("二<|>https://pan.baidu.com/s/1two"),
+                          QStringLiteral("三<|>https://pan.baidu.com/s/1three")}));
+    QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 0);
+    QCOMPARE(StatusText(form, 0), SearchDone);
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineSearch)
