@@ -15,4 +15,3 @@ QStringList SplitByDelimiter(const QString &text, const QString &delimiter)
     pieces.append(rest.toString());
     return pieces;
 }
-

@@ -7,4 +7,3 @@
 // is dropped: the rest of it stays at the front of the following piece ("T<|>A" on "<|>"
 // gives "T" and "|>A"). An empty text gives an empty list.
 QStringList SplitByDelimiter(const QString &text, const QString &delimiter);
-

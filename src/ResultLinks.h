@@ -35,8 +35,6 @@ struct ResultRecord
 
     // The record as listed: the text, the record separator and the address.
     QString ListedText() const;
-
-    friend bool operator==(const ResultRecord &, const ResultRecord &) = default;
 };
 
 // The shares of one page, in the order of their first link. Links to the same share (after
