@@ -24,6 +24,7 @@ private Q_SLOTS:
 
     void double_click_opens_the_address_data();
     void double_click_opens_the_address();
+    void records_of_a_later_page_open_their_own_addresses();
     void double_click_without_a_selection_data();
     void double_click_without_a_selection();
     void record_without_an_address();
@@ -104,6 +105,27 @@ void TestOpenLinks::double_click_opens_the_address()
 
     DoubleClickRow(Titles(), 1);
     QCOMPARE(m_desktop->opened, QList<QUrl>{QUrl(opened)});
+}
+
+void TestOpenLinks::records_of_a_later_page_open_their_own_addresses()
+{
+    const QString one = u"http://pan.baidu.com/share/link?shareid=1"_qs;
+    const QString two = u"https://pan.baidu.com/s/1two"_qs;
+    const QString three = u"https://pan.baidu.com/s/1three"_qs;
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
+    // The next page repeats the first record in other letter case before its own two.
+    LinkSnapshot next;
+    next.links = {{u"http://pan.baidu.com/share/link?SHAREID=1"_qs, u"ONE"_qs},
+                  {two, u"two"_qs},
+                  {three, u"three"_qs}};
+    m_browser->Complete(next);
+    QCOMPARE(Items(Titles()),
+             (QStringList{u"one<|>"_qs + one, u"two<|>"_qs + two, u"three<|>"_qs + three}));
+
+    DoubleClickRow(Titles(), 1);
+    DoubleClickRow(Titles(), 2);
+    DoubleClickRow(Titles(), 0);
+    QCOMPARE(m_desktop->opened, (QList<QUrl>{QUrl(two), QUrl(three), QUrl(one)}));
 }
 
 void TestOpenLinks::double_click_without_a_selection_data()
