@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QListWidget>
+#include <QSignalBlocker>
 
 CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
     : QObject(list), m_list(list), m_model(list->model())
@@ -44,8 +45,13 @@ void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &add
     m_appending = true;
     const int first = m_list->count();
     m_list->addItems(fresh);
-    for (qsizetype i = 0; i < freshAddresses.size(); ++i)
-        m_list->item(first + int(i))->setData(AddressRole, freshAddresses.at(i));
+    if (!freshAddresses.isEmpty()) {
+        // The addresses are not shown: nobody needs to hear of them, and thousands of change
+        // notifications would slow a large page's harvest.
+        const QSignalBlocker quiet(m_model);
+        for (qsizetype i = 0; i < freshAddresses.size(); ++i)
+            m_list->item(first + int(i))->setData(AddressRole, freshAddresses.at(i));
+    }
     m_appending = false;
 }
 
