@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench asan format clean
+.PHONY: all deps configure build run test bench asan package format clean
 
 all: build
 
@@ -32,6 +32,13 @@ asan: deps
 	@cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DSIFTERRA_WITH_ASAN=ON -DSIFTERRA_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-asan --parallel $(JOBS)
 	@cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure
+
+# The Debian package, from a release build of its own without tests and benchmarks.
+package: deps
+	@cmake -S . -B $(BUILD_DIR)-package -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BUILD_TESTS=OFF -DSIFTERRA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)-package --parallel $(JOBS)
+	@cd $(BUILD_DIR)-package && cpack >/dev/null
+	@ls $(BUILD_DIR)-package/sifterra_*.deb
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -12,6 +12,11 @@ packages=(
     qt6-webengine-dev
     libqt6webenginecore6-bin
     libgl-dev
+    librsvg2-bin
+    dpkg-dev
+    file
+    desktop-file-utils
+    appstream
     fonts-wqy-microhei
     fonts-wqy-zenhei
     xvfb

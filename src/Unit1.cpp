@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "AppError.h"
+#include "Artwork.h"
 #include "CaseFoldedIndex.h"
 #include "DefaultBrowser.h"
 #include "ErrorBox.h"
@@ -100,6 +101,11 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
 {
     SubstituteWindowsFonts();
     ui->setupUi(this);
+    setWindowIcon(Artwork::ProgramIcon());
+    // The banner drawn for the density of the screen the window opens on; should the window
+    // move to a screen of another density, the label scales it smoothly to its size.
+    ui->Image1->setPixmap(Artwork::Banner(devicePixelRatioF()));
+    ui->Image1->setScaledContents(true);
     m_browser->setParent(this);
     m_pageLinks = new CaseFoldedIndex(ui->ListBox_Link);
     m_records = new CaseFoldedIndex(ui->ListBox_Title);

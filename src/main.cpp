@@ -1,9 +1,9 @@
+#include "Artwork.h"
 #include "FixedValues.h"
 #include "Unit1.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(FixedValues::AppTitle);
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/sifterra.png")));
+    QApplication::setWindowIcon(Artwork::ProgramIcon());
 
     TForm1 form(new WebEngineBrowser);
     form.show();
