@@ -5,7 +5,7 @@ namespace Artwork {
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
         icon.addFile(QStringLiteral(":/assets/icons/%1.png").arg(size), QSize(size, size));
     return icon;
 }
