@@ -33,9 +33,10 @@ asan: deps
 	@cmake --build $(BUILD_DIR)-asan --parallel $(JOBS)
 	@cd $(BUILD_DIR)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure
 
-# The Debian package, from a release build of its own without tests and benchmarks.
+# The Debian package, from a release build of its own without tests and benchmarks, configured
+# for the prefix the package installs to.
 package: deps
-	@cmake -S . -B $(BUILD_DIR)-package -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BUILD_TESTS=OFF -DSIFTERRA_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(BUILD_DIR)-package -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release -DSIFTERRA_BUILD_TESTS=OFF -DSIFTERRA_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-package --parallel $(JOBS)
 	@cd $(BUILD_DIR)-package && cpack >/dev/null
 	@ls $(BUILD_DIR)-package/sifterra_*.deb
