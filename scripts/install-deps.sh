@@ -21,6 +21,7 @@ packages=(
     fonts-wqy-zenhei
     xvfb
     xauth
+    xdotool
 )
 
 missing=()

@@ -2,15 +2,25 @@
 
 #include <QLabel>
 
-// A label that is one link: a single click follows it, and a single Tab reaches it ready for
-// Enter (a plain QLabel takes a second Tab to select its link).
+// A label that is one link, drawn in the window's text colour like any label and marked by the
+// hand cursor. A single click follows it (QLabel::linkActivated), and so do Enter and Space
+// once Tab has brought the focus to it. Screen readers meet it as a link they can press.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit LinkLabel(QWidget *parent = nullptr);
+
+    // Follows the link.
+    void Activate();
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
 };

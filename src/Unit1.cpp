@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -120,6 +122,8 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     FitLabelsToText(this);
     ui->StatusBar1->addWidget(ui->StatusPanel0);
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
+    // A screen reader that lands in the search box's text field names it as the box.
+    ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
 
     if (QWidget *view = m_browser->View()) {
         view->setParent(ui->WebBrowser1);
@@ -176,6 +180,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+        if (QPushButton *button = FocusedButtonTakingEnter(watched, event)) {
+            RunGuarded(this, [button] { button->click(); });
+            return true;
+        }
+        if (OpensSelectedRecord(watched, event)) {
+            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
+            return true;
+        }
         if (RunsDefaultButton(watched, event)) {
             RunGuarded(this, [this] { ui->Button_Search1->click(); });
             return true;
@@ -186,6 +198,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             RunGuarded(this, [this] { ComboBox_SearchEnter(); });
         break;
     case QEvent::MouseButtonDblClick:
+        // Only the left button opens or clears; other buttons' double-clicks go their own way.
+        if (static_cast<const QMouseEvent *>(event)->button() != Qt::LeftButton)
+            break;
         if (watched == ui->ComboBox_Search->lineEdit()) {
             RunGuarded(this, [this] { ComboBox_SearchDblClick(); });
             return true;
@@ -201,13 +216,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Once the search box has had the focus, the search button is the window's default button:
-// Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
-// Enter itself (a button or a link).
-bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
+// Enter without Shift, Ctrl or Alt that reaches a widget of this window when it has the focus.
+bool TForm1::IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const
 {
-    if (!m_searchIsDefault)
-        return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
@@ -217,9 +228,35 @@ bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
     if (!widget || widget->window() != this || !isActiveWindow())
         return false;
     // The event is seen once, by the widget that has the focus.
-    if (widget != QApplication::focusWidget())
+    return widget == QApplication::focusWidget();
+}
+
+// A focused push button takes Enter as it takes Space: it is pressed.
+QPushButton *TForm1::FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const
+{
+    auto *button = qobject_cast<QPushButton *>(receiver);
+    if (!button || !IsPlainEnterForFocus(receiver, event))
+        return nullptr;
+    return button->isEnabled() && button->isVisible() ? button : nullptr;
+}
+
+// Enter in the result list with a record selected opens that record, as a double-click does;
+// it neither searches nor clears the list.
+bool TForm1::OpensSelectedRecord(QObject *receiver, const QEvent *event) const
+{
+    if (receiver != ui->ListBox_Title || !IsPlainEnterForFocus(receiver, event))
         return false;
-    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLabel *>(widget))
+    return SelectedRow(ui->ListBox_Title) >= 0;
+}
+
+// Once the search box has had the focus, the search button is the window's default button:
+// Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
+// Enter itself (a button or a link).
+bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
+{
+    if (!m_searchIsDefault || !IsPlainEnterForFocus(receiver, event))
+        return false;
+    if (qobject_cast<QAbstractButton *>(receiver) || qobject_cast<QLabel *>(receiver))
         return false;
     return ui->Button_Search1->isEnabled() && ui->Button_Search1->isVisible();
 }

@@ -7,6 +7,7 @@ class Browser;
 class CaseFoldedIndex;
 class PacingTimer;
 class QListWidget;
+class QPushButton;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -67,6 +68,9 @@ private:
     void ConnectHandlers();
     void SetStatusText(int panel, const QString &text);
     QString VersionText() const;
+    bool IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const;
+    QPushButton *FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const;
+    bool OpensSelectedRecord(QObject *receiver, const QEvent *event) const;
     bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
 
     Ui::TForm1 *ui;

@@ -3,6 +3,7 @@
 #include "FakeBrowser.h"
 #include "FormAccess.h"
 #include "MessageBoxWatcher.h"
+#include "UrlCatcher.h"
 #include "Unit1.h"
 
 #include <QComboBox>
@@ -15,6 +16,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 class TestMainWindow : public QObject
 {
@@ -36,6 +40,13 @@ private Q_SLOTS:
     void double_click_empties_the_search_box();
     void enter_runs_the_default_button_data();
     void enter_runs_the_default_button();
+    void enter_presses_the_focused_button_data();
+    void enter_presses_the_focused_button();
+    void enter_in_the_result_list_data();
+    void enter_in_the_result_list();
+    void other_buttons_double_clicking_the_search_box_leave_it();
+    void changelog_has_a_sunken_frame();
+    void link_labels_draw_in_the_text_colour();
     void search_box_never_gets_items();
     void exit_button_closes_the_window();
 
@@ -176,14 +187,17 @@ void TestMainWindow::status_bar()
     QCOMPARE(Find("StatusPanel0")->parentWidget(), Find("StatusBar1"));
 }
 
+// The working parts of the search are hidden, so that neither the eye nor a screen reader
+// meets them; the keyboard never reaches them either.
 void TestMainWindow::hidden_working_parts()
 {
-    QVERIFY(!Find("Button_Search2")->isVisible());
-    for (const char *name : {"ListBox_Link", "WebBrowser1"}) {
+    for (const char *name : {"Button_Search2", "ListBox_Link", "WebBrowser1"}) {
         const QWidget *part = Find(name);
-        QVERIFY2(part->x() >= m_form->width(), name);
-        QCOMPARE(part->focusPolicy(), Qt::NoFocus);
+        QVERIFY2(part->isHidden(), name);
+        QVERIFY2(!part->isVisible(), name);
     }
+    for (const char *name : {"ListBox_Link", "WebBrowser1"})
+        QCOMPARE(Find(name)->focusPolicy(), Qt::NoFocus);
 }
 
 // Tab walks the visible controls in the design's order; the hidden parts never take focus.
@@ -265,8 +279,11 @@ void TestMainWindow::enter_runs_the_default_button_data()
         << true << u"ComboBox_Search"_qs << int(Qt::Key_Return) << none << false << false;
     QTest::newRow("another control once the search box had focus")
         << true << u"ListBox_Title"_qs << int(Qt::Key_Return) << none << true << true;
-    QTest::newRow("a focused button keeps Enter")
-        << true << u"Button2"_qs << int(Qt::Key_Return) << none << true << false;
+    QTest::newRow("a focused button takes Enter itself")
+        << true << u"Button3"_qs << int(Qt::Key_Return) << none << true << false;
+    QTest::newRow("empty result list once the search box had focus")
+        << true << u"ListBox_Title"_qs << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+        << true << true;
     QTest::newRow("other keys do nothing")
         << true << u"ComboBox_Search"_qs << int(Qt::Key_Space) << none << true << false;
 }
@@ -280,6 +297,7 @@ void TestMainWindow::enter_runs_the_default_button()
     QFETCH(bool, buttonEnabled);
     QFETCH(bool, searches);
 
+    UrlCatcher desktop; // a focused button opens its address there
     auto *search = Control<QComboBox>(*m_form, "ComboBox_Search");
     if (searchBoxHadFocus)
         search->setFocus(Qt::OtherFocusReason);
@@ -292,6 +310,158 @@ void TestMainWindow::enter_runs_the_default_button()
     QCOMPARE(m_browser->navigations.size(), searches ? 1 : 0);
     if (searches)
         QVERIFY(!Find("Button_Search1")->isEnabled()); // the search started
+}
+
+void TestMainWindow::enter_presses_the_focused_button_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("openedHost"); // empty: nothing opened
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("closes");
+
+    const auto none = Qt::KeyboardModifiers();
+    QTest::newRow("免费获取百度网盘") << u"Button2"_qs << none << u"pan.baidu.com"_qs << 0 << false;
+    QTest::newRow("关于") << u"Button3"_qs << none << u"www.tolvane.example"_qs << 0 << false;
+    QTest::newRow("升级 shows its box, then opens")
+        << u"Button1"_qs << none << u"go.redirect.example"_qs << 1 << false;
+    QTest::newRow("退出") << u"Button4"_qs << none << QString() << 0 << true;
+    QTest::newRow("keypad Enter") << u"Button3"_qs << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << u"www.tolvane.example"_qs << 0 << false;
+    QTest::newRow("Ctrl+Enter does nothing")
+        << u"Button3"_qs << Qt::KeyboardModifiers(Qt::ControlModifier) << QString() << 0 << false;
+}
+
+// Enter on a focused button does what Space does, whether or not the search box has made the
+// search button the default.
+void TestMainWindow::enter_presses_the_focused_button()
+{
+    QFETCH(QString, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, openedHost);
+    QFETCH(int, boxes);
+    QFETCH(bool, closes);
+
+    UrlCatcher desktop;
+    MessageBoxWatcher watcher;
+    Control<QComboBox>(*m_form, "ComboBox_Search")->setFocus(Qt::OtherFocusReason);
+    QWidget *target = Find(button.toLatin1().constData());
+    target->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key_Return, modifiers);
+    QCOMPARE(desktop.opened.size(), openedHost.isEmpty() ? 0 : 1);
+    if (!openedHost.isEmpty())
+        QCOMPARE(desktop.opened.first().host(), openedHost);
+    QCOMPARE(watcher.boxes().size(), boxes);
+    QCOMPARE(m_form->isVisible(), !closes);
+    QVERIFY(m_browser->navigations.isEmpty()); // no search
+}
+
+void TestMainWindow::enter_in_the_result_list_data()
+{
+    QTest::addColumn<bool>("searchBoxHadFocus");
+    QTest::addColumn<int>("selectedRow"); // -1: none
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("opened");  // empty: nothing opened
+    QTest::addColumn<bool>("searches");
+
+    const auto none = Qt::KeyboardModifiers();
+    const QString second = u"http://pan.baidu.com/share/link?shareid=2"_qs;
+    QTest::newRow("selected record opens") << false << 1 << none << second << false;
+    QTest::newRow("selected record opens, not the search")
+        << true << 1 << none << second << false;
+    QTest::newRow("keypad Enter opens")
+        << true << 1 << Qt::KeyboardModifiers(Qt::KeypadModifier) << second << false;
+    QTest::newRow("no record selected: the search runs") << true << -1 << none << QString() << true;
+    QTest::newRow("no record selected, no default button")
+        << false << -1 << none << QString() << false;
+    QTest::newRow("Shift+Enter does nothing")
+        << true << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier) << QString() << false;
+}
+
+// Enter on a selected record opens it as a double-click does and keeps the list; without a
+// selection the list follows the window's Enter rule.
+void TestMainWindow::enter_in_the_result_list()
+{
+    QFETCH(bool, searchBoxHadFocus);
+    QFETCH(int, selectedRow);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, opened);
+    QFETCH(bool, searches);
+
+    UrlCatcher desktop;
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"},
+                               {"http://pan.baidu.com/share/link?shareid=2", "two"}}));
+    auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
+    const QStringList before = Items(list);
+    QCOMPARE(before.size(), 2);
+
+    if (searchBoxHadFocus)
+        Control<QComboBox>(*m_form, "ComboBox_Search")->setFocus(Qt::OtherFocusReason);
+    list->setFocus(Qt::OtherFocusReason);
+    list->clearSelection();
+    if (selectedRow >= 0)
+        list->setCurrentRow(selectedRow);
+    QCOMPARE(list->selectedItems().size(), selectedRow >= 0 ? 1 : 0);
+
+    QTest::keyClick(list, Qt::Key_Return, modifiers);
+    QCOMPARE(desktop.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(desktop.opened.first(), QUrl(opened));
+    QCOMPARE(m_browser->navigations.size(), searches ? 1 : 0);
+    if (!searches)
+        QCOMPARE(Items(list), before);
+}
+
+void TestMainWindow::other_buttons_double_clicking_the_search_box_leave_it()
+{
+    auto *search = Control<QComboBox>(*m_form, "ComboBox_Search");
+    TypeText(search->lineEdit(), u"电影"_qs);
+    QTest::mouseDClick(search->lineEdit(), Qt::RightButton);
+    QTest::mouseDClick(search->lineEdit(), Qt::MiddleButton);
+    QCOMPARE(search->currentText(), u"电影"_qs);
+}
+
+void TestMainWindow::changelog_has_a_sunken_frame()
+{
+    auto *memo = Control<QPlainTextEdit>(*m_form, "Memo1");
+    QVERIFY(memo->frameShape() != QFrame::NoFrame);
+    QCOMPARE(memo->frameShadow(), QFrame::Sunken);
+    QVERIFY(memo->frameWidth() > 0);
+    QCOMPARE(memo->size(), QSize(481, 185));
+}
+
+// The link labels draw their text as the window draws its own, not in the link colour.
+void TestMainWindow::link_labels_draw_in_the_text_colour()
+{
+    auto *label = Control<QLabel>(*m_form, "Label2");
+    const QColor text = m_form->palette().color(QPalette::WindowText);
+    const QColor link = QApplication::palette().color(QPalette::Link);
+
+    const QImage image = label->grab().toImage();
+    const QColor background = label->palette().color(label->backgroundRole());
+    // Antialiased ink lies between the background and the ink's colour: a grey for black text,
+    // a pale blue for the usual link blue.
+    const auto tint = [](QColor c) { return c.blue() - std::max(c.red(), c.green()); };
+    QVERIFY2(tint(link) - tint(text) > 100, "the test needs a link colour bluer than the text");
+    int inkLikeText = 0;
+    int inkLikeLink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - background.lightness()) < 40)
+                continue;
+            if (tint(pixel) - tint(text) > 40)
+                ++inkLikeLink;
+            else
+                ++inkLikeText;
+        }
+    }
+    QVERIFY2(inkLikeText > 10, "the label shows no text");
+    QCOMPARE(inkLikeLink, 0);
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(label->focusPolicy() & Qt::TabFocus);
 }
 
 void TestMainWindow::search_box_never_gets_items()
