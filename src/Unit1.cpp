@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "Artwork.h"
 #include "CaseFoldedIndex.h"
+#include "ComboBoxAccessible.h"
 #include "DefaultBrowser.h"
 #include "ErrorBox.h"
 #include "FixedValues.h"
@@ -102,6 +103,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
       m_timer(new PacingTimer(3000, this))
 {
     SubstituteWindowsFonts();
+    InstallComboBoxAccessible();
     ui->setupUi(this);
     setWindowIcon(Artwork::ProgramIcon());
     // The banner drawn for the density of the screen the window opens on; should the window

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void hostile_addresses_give_no_record();
     void opener_refuses_what_is_no_web_page_data();
     void opener_refuses_what_is_no_web_page();
+    void only_the_left_button_opens_data();
+    void only_the_left_button_opens();
     void page_link_double_click_navigates();
 
     void outbound_addresses_data();
@@ -162,6 +164,37 @@ void TestOpenLinks::record_without_an_address()
     QCOMPARE(watcher.boxes().size(), 1);
     QCOMPARE(watcher.boxes().first().text, u"List index out of bounds (1)"_qs);
     QVERIFY(m_desktop->opened.isEmpty());
+}
+
+void TestOpenLinks::only_the_left_button_opens_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("right button") << Qt::RightButton;
+    QTest::newRow("middle button") << Qt::MiddleButton;
+}
+
+void TestOpenLinks::only_the_left_button_opens()
+{
+    QFETCH(Qt::MouseButton, button);
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
+    Titles()->setCurrentRow(0);
+
+    MessageBoxWatcher watcher;
+    const QPoint at = Titles()->visualItemRect(Titles()->item(0)).center();
+    QTest::mouseDClick(Titles()->viewport(), button, {}, at);
+    QVERIFY(m_desktop->opened.isEmpty());
+    QVERIFY(watcher.boxes().isEmpty());
+
+    // Nor does a double-click of another button on the (empty) page-link queue reach its handler,
+    // which would complain of a missing selection.
+    QTest::mouseDClick(Control<QListWidget>(*m_form, "ListBox_Link")->viewport(), button, {},
+                       QPoint(5, 5));
+    QVERIFY(watcher.boxes().isEmpty());
+    QVERIFY(m_browser->navigations.isEmpty());
+
+    // The left button still opens.
+    QTest::mouseDClick(Titles()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(m_desktop->opened.size(), 1);
 }
 
 void TestOpenLinks::hostile_addresses_give_no_record_data()

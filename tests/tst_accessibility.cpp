@@ -1,0 +1,222 @@
+#include "FakeBrowser.h"
+#include "FormAccess.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+// What a screen reader finds in the window, read through Qt's accessibility interfaces.
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void controls_are_named_data();
+    void controls_are_named();
+    void every_reachable_control_has_a_name_data();
+    void every_reachable_control_has_a_name();
+    void combo_boxes_keep_their_names();
+    void hidden_parts_are_not_exposed();
+    void result_items_carry_their_records();
+    void link_labels_are_links_that_can_be_pressed();
+
+private:
+    QList<QAccessibleInterface *> Tree() const;
+
+    FakeBrowser *m_browser = nullptr;
+    TForm1 *m_form = nullptr;
+};
+
+void TestAccessibility::init()
+{
+    m_browser = new FakeBrowser;
+    m_form = new TForm1(m_browser);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void TestAccessibility::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+}
+
+// Every interface under the window, depth first, as an assistive tool walks it.
+QList<QAccessibleInterface *> TestAccessibility::Tree() const
+{
+    QList<QAccessibleInterface *> all;
+    QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(m_form)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface *node = pending.takeLast();
+        if (!node || !node->isValid())
+            continue;
+        all.append(node);
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append(node->child(i));
+    }
+    return all;
+}
+
+void TestAccessibility::controls_are_named_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("search box") << u"ComboBox_Search"_qs << u"请输入查询内容"_qs;
+    QTest::newRow("speed box") << u"ComboBox_WangSu"_qs << u"网络速度"_qs;
+    QTest::newRow("result list") << u"ListBox_Title"_qs << u"网盘资源列表"_qs;
+    QTest::newRow("version field") << u"Edit_SoftVer"_qs << u"版本"_qs;
+    QTest::newRow("changelog") << u"Memo1"_qs << u"更新说明"_qs;
+    QTest::newRow("first link label") << u"Label2"_qs << u"Quessel"_qs;
+    QTest::newRow("second link label") << u"Label4"_qs << u"更多免费实用软件"_qs;
+    QTest::newRow("search button") << u"Button_Search1"_qs << u"查询"_qs;
+    QTest::newRow("exit button") << u"Button4"_qs << u"退出"_qs;
+}
+
+void TestAccessibility::controls_are_named()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+
+    QWidget *widget = Control<QWidget>(*m_form, control.toLatin1().constData());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    // The interface is part of the window's tree, not an orphan.
+    QVERIFY(Tree().contains(accessible));
+}
+
+void TestAccessibility::every_reachable_control_has_a_name_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("查询选项") << 0;
+    QTest::newRow("关于我们") << 1;
+}
+
+// Whatever the keyboard can reach, on either tab, says what it is; the search box's text field
+// answers with the box's name.
+void TestAccessibility::every_reachable_control_has_a_name()
+{
+    QFETCH(int, tab);
+    Control<QTabWidget>(*m_form, "PageControl1")->setCurrentIndex(tab);
+
+    int reachable = 0;
+    for (QAccessibleInterface *node : Tree()) {
+        const QAccessible::State state = node->state();
+        if (!state.focusable || state.invisible)
+            continue;
+        // A control that hands its focus on (the tabbed pages to their tab bar) is met there.
+        if (const auto *widget = qobject_cast<QWidget *>(node->object()); widget && widget->focusProxy())
+            continue;
+        ++reachable;
+        QVERIFY2(!node->text(QAccessible::Name).trimmed().isEmpty(),
+                 qPrintable(node->object() ? node->object()->objectName()
+                                                 + u" ("_qs
+                                                 + QString::fromLatin1(
+                                                     node->object()->metaObject()->className())
+                                                 + u')'
+                                           : u"an item"_qs));
+    }
+    QVERIFY(reachable >= 5);
+}
+
+// A combo box keeps its name whatever it shows; what it shows is its value.
+void TestAccessibility::combo_boxes_keep_their_names()
+{
+    auto *search = Control<QComboBox>(*m_form, "ComboBox_Search");
+    TypeText(search->lineEdit(), u"电影"_qs);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(search);
+    QCOMPARE(box->text(QAccessible::Name), u"请输入查询内容"_qs);
+    QCOMPARE(box->text(QAccessible::Value), u"电影"_qs);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(search->lineEdit());
+    QCOMPARE(field->text(QAccessible::Name), u"请输入查询内容"_qs);
+    QCOMPARE(box->indexOfChild(field), 1);
+    QCOMPARE(box->child(1), field);
+
+    auto *speed = Control<QComboBox>(*m_form, "ComboBox_WangSu");
+    speed->setCurrentIndex(2);
+    QAccessibleInterface *speedBox = QAccessible::queryAccessibleInterface(speed);
+    QCOMPARE(speedBox->text(QAccessible::Name), u"网络速度"_qs);
+    QCOMPARE(speedBox->text(QAccessible::Value), u"很慢"_qs);
+    QCOMPARE(speedBox->role(), QAccessible::ComboBox);
+    // Its list is there to pick from, hidden until opened.
+    QAccessibleInterface *choices = speedBox->child(0);
+    QVERIFY(choices);
+    QVERIFY(choices->state().invisible);
+    speedBox->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(speed->view()->isVisible());
+    QVERIFY(speedBox->state().expanded);
+    speed->hidePopup();
+}
+
+// The search's working parts are hidden: a screen reader finds them, if at all, as invisible,
+// and no other hidden control passes for a visible one.
+void TestAccessibility::hidden_parts_are_not_exposed()
+{
+    // The page queue holds addresses while a search runs; it stays out of sight all the same.
+    m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=11", "2"}}));
+    QCOMPARE(Control<QListWidget>(*m_form, "ListBox_Link")->count(), 1);
+
+    for (const char *name : {"ListBox_Link", "WebBrowser1", "Button_Search2"}) {
+        QAccessibleInterface *part =
+            QAccessible::queryAccessibleInterface(Control<QWidget>(*m_form, name));
+        QVERIFY2(part && part->state().invisible, name);
+    }
+    for (QAccessibleInterface *node : Tree()) {
+        auto *widget = qobject_cast<QWidget *>(node->object());
+        if (widget && !widget->isVisible())
+            QVERIFY2(node->state().invisible, qPrintable(widget->objectName()));
+        if (widget) {
+            // Nothing exposed as showing lies outside the window.
+            if (!node->state().invisible)
+                QVERIFY2(m_form->rect().contains(widget->mapTo(m_form, QPoint(0, 0))),
+                         qPrintable(widget->objectName()));
+        }
+        QVERIFY(node->role() != QAccessible::WebDocument || node->state().invisible);
+    }
+}
+
+void TestAccessibility::result_items_carry_their_records()
+{
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "资料合集"},
+                               {"http://pan.baidu.com/share/link?shareid=2", "second"}}));
+    auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
+    const QStringList records = Items(list);
+    QCOMPARE(records.size(), 2);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *item = accessible->child(i);
+        if (item && item->role() == QAccessible::ListItem)
+            names.append(item->text(QAccessible::Name));
+    }
+    QCOMPARE(names, records);
+}
+
+void TestAccessibility::link_labels_are_links_that_can_be_pressed()
+{
+    int followed = 0;
+    auto *label = Control<QLabel>(*m_form, "Label4");
+    connect(label, &QLabel::linkActivated, this, [&] { ++followed; });
+    // The window opens the link's address; here only the signal is counted.
+    disconnect(label, &QLabel::linkActivated, m_form, nullptr);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(accessible->role(), QAccessible::Link);
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(followed, 1);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
