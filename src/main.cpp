@@ -1,12 +1,19 @@
 #include "Artwork.h"
 #include "FixedValues.h"
 #include "Unit1.h"
-#include "browser/WebEngineBrowser.h"
+#include "browser/BrowserModule.h"
+#include "browser/DeferredBrowser.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // The program keeps no files. Qt and the system's OpenGL drivers would otherwise keep
+    // compiled shaders under the user's cache folder from the first paint on; the web engine's
+    // processes inherit the setting.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    qputenv("MESA_GLSL_CACHE_DISABLE", "true");
     // Qt WebEngine shares its OpenGL contexts with the widgets; this must precede the app.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -14,7 +21,10 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
     QApplication::setWindowIcon(Artwork::ProgramIcon());
 
-    TForm1 form(new WebEngineBrowser);
+    // The window comes first; the web engine is loaded and started once it has been painted.
+    auto *browser = new DeferredBrowser(&LoadWebEngineBrowser);
+    TForm1 form(browser);
+    browser->CreateAfterFirstPaint(&form);
     form.show();
     return QApplication::exec();
 }

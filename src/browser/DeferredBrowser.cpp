@@ -1,0 +1,72 @@
+#include "DeferredBrowser.h"
+
+#include "AppError.h"
+#include "ErrorBox.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+DeferredBrowser::DeferredBrowser(Factory factory, QObject *parent)
+    : Browser(parent), m_factory(std::move(factory))
+{
+}
+
+DeferredBrowser::~DeferredBrowser() = default;
+
+void DeferredBrowser::CreateAfterFirstPaint(QWidget *window)
+{
+    m_window = window;
+    window->installEventFilter(this);
+}
+
+bool DeferredBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The paint event is handled before the frame reaches the screen; the browser is made
+    // once the event loop comes round again, after the frame has gone out.
+    if (watched == m_window && event->type() == QEvent::Paint && !m_createQueued) {
+        m_createQueued = true;
+        m_window->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            if (m_window && !IsCreated())
+                RunGuarded(m_window, [this] { Create(); });
+        });
+    }
+    return Browser::eventFilter(watched, event);
+}
+
+void DeferredBrowser::Create()
+{
+    if (m_browser)
+        return;
+    Browser *browser = m_factory();
+    if (!browser)
+        throw AppError(QStringLiteral("The web browser could not be started"));
+    m_browser = browser;
+    m_browser->setParent(this);
+    connect(m_browser, &Browser::DownloadBegin, this, &Browser::DownloadBegin);
+    connect(m_browser, &Browser::DownloadComplete, this, &Browser::DownloadComplete);
+    connect(m_browser, &Browser::NewWindow, this, &Browser::NewWindow);
+}
+
+void DeferredBrowser::Navigate(const QString &address)
+{
+    Create();
+    m_browser->Navigate(address);
+}
+
+void DeferredBrowser::ReadLinks(LinksCallback callback)
+{
+    Create();
+    m_browser->ReadLinks(std::move(callback));
+}
+
+bool DeferredBrowser::Busy() const
+{
+    return m_browser && m_browser->Busy();
+}
+
+QWidget *DeferredBrowser::View()
+{
+    return m_browser ? m_browser->View() : nullptr;
+}
