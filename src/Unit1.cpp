@@ -8,6 +8,8 @@
 #include "DefaultBrowser.h"
 #include "ErrorBox.h"
 #include "FixedValues.h"
+#include "HumanCheck.h"
+#include "HumanCheckWindow.h"
 #include "PacingTimer.h"
 #include "ResultLinks.h"
 #include "browser/Browser.h"
@@ -30,6 +32,8 @@ namespace {
 const QString Searching = QStringLiteral("正在查询...");
 const QString SearchDone = QStringLiteral("查询完毕...");
 const QString BlankPage = QStringLiteral("about:blank");
+const QString CompleteHumanCheck = QStringLiteral("请完成人机验证...");
+const QString StoppedByHumanCheck = QStringLiteral("查询已停止：搜索引擎要求人机验证");
 
 // The window's design names two Windows fonts. Map them to the free fonts closest in shape: a
 // song-style face whose Latin letters are half as wide as its ideographs (the search caption
@@ -296,6 +300,10 @@ void TForm1::ComboBox_SearchEnter()
 
 void TForm1::Button_Search1Click()
 {
+    // A new search leaves a check of the old one behind.
+    if (HumanCheckShown())
+        m_humanCheck->Dismiss();
+    m_searchStopped = false;
     ui->Button_Search1->setEnabled(false);
     SetStatusText(0, Searching);
     InSecondQuery = false;
@@ -321,12 +329,26 @@ void TForm1::WebBrowser1DownloadBegin()
 
 void TForm1::WebBrowser1DownloadComplete()
 {
+    if (m_searchStopped)
+        return;
     const QPointer<TForm1> self(this);
     const quint64 search = m_searchId;
     m_browser->ReadLinks([self, search](const LinkSnapshot &snapshot) {
         // The window may be gone, or a new search may have started, by the time the links come.
         if (!self || self->m_searchId != search)
             return;
+        // The engine asks whether a person is searching: its page is shown, never harvested.
+        if (IsHumanCheck(snapshot)) {
+            RunGuarded(self, [&] { self->WebBrowser1HumanCheck(snapshot); });
+            return;
+        }
+        if (self->HumanCheckShown()) {
+            // A read that found no document says nothing about the check.
+            if (snapshot.address.isEmpty())
+                return;
+            // The check is passed: the search goes on with this document.
+            self->m_humanCheck->Dismiss();
+        }
         try {
             self->ScanResultPage(snapshot);
         } catch (const std::exception &) {
@@ -365,6 +387,46 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
         SetStatusText(1, QStringLiteral("共[%1个资源]").arg(ui->ListBox_Title->count()));
+}
+
+bool TForm1::HumanCheckShown() const
+{
+    return m_humanCheck && m_humanCheck->isVisible();
+}
+
+// The pacing stops while the user passes the check in the browser's own page, shown in a window
+// of its own; the queue is kept for when the search goes on.
+void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
+{
+    m_timer->SetEnabled(false);
+    SetStatusText(0, CompleteHumanCheck);
+    m_humanCheckAddress = check.address;
+    if (!m_humanCheck) {
+        m_humanCheck = new HumanCheckWindow(this);
+        connect(m_humanCheck, &HumanCheckWindow::StopRequested, this,
+                [this] { RunGuarded(this, [this] { HumanCheckStopClick(); }); });
+        connect(m_humanCheck, &HumanCheckWindow::OpenInBrowserRequested, this,
+                [this] { RunGuarded(m_humanCheck, [this] { HumanCheckOpenClick(); }); });
+    }
+    m_humanCheck->ShowPage(m_browser->View());
+}
+
+// The user gave the check up: the search ends where it is, with what it found.
+void TForm1::HumanCheckStopClick()
+{
+    m_searchStopped = true;
+    ++m_searchId; // link reads still under way belong to the stopped search
+    m_timer->SetEnabled(false);
+    ui->ListBox_Link->clear();
+    ui->Button_Search1->setEnabled(true);
+    SetStatusText(0, StoppedByHumanCheck);
+    m_browser->Navigate(BlankPage);
+}
+
+// For a check the embedded engine cannot pass: the user's own browser may.
+void TForm1::HumanCheckOpenClick()
+{
+    OpenInDefaultBrowser(m_humanCheck, m_humanCheckAddress);
 }
 
 void TForm1::RearmTimer()

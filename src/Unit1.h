@@ -5,6 +5,7 @@
 
 class Browser;
 class CaseFoldedIndex;
+class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
 class QPushButton;
@@ -45,6 +46,9 @@ public:
     void WebBrowser1DownloadComplete();
     void WebBrowser1NewWindow2(bool *cancel);
     void ScanResultPage(const LinkSnapshot &snapshot);
+    void WebBrowser1HumanCheck(const LinkSnapshot &check);
+    void HumanCheckStopClick();
+    void HumanCheckOpenClick();
     void RearmTimer();
     void Timer1Timer();
     void Button_Search2Click();
@@ -72,6 +76,7 @@ private:
     QPushButton *FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const;
     bool OpensSelectedRecord(QObject *receiver, const QEvent *event) const;
     bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
+    bool HumanCheckShown() const;
 
     Ui::TForm1 *ui;
     Browser *m_browser;
@@ -82,4 +87,9 @@ private:
     // belongs to the running search.
     quint64 m_searchId = 0;
     bool m_searchIsDefault = false;
+    // Set when the user gave up a human check, until the next search: loads that still end
+    // after that are not harvested.
+    bool m_searchStopped = false;
+    HumanCheckWindow *m_humanCheck = nullptr;
+    QString m_humanCheckAddress; // the address of the check page shown
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,20 @@ struct DocumentLink
     bool inHeading = false;
 };
 
+// What a document shows of itself besides its links: enough to tell a result page from the
+// search engine's human check. Read with the links, in the same pass.
+struct DocumentFacts
+{
+    bool resultList = false;      // an element with the id "b_results" (the engine's result list)
+    bool captchaBox = false;      // a div of class "captcha"
+    bool challengeWidget = false; // an element with the id "turnstile-widget"
+    QStringList scriptSources;    // the absolute addresses of the document's scripts
+    // The texts of the document's headings (h1 to h6) and the opening text of its captcha box,
+    // white space collapsed and trimmed.
+    QStringList headings;
+    QStringList formTargets; // the absolute addresses its forms and form buttons submit to
+};
+
 // The links of a document as read in one go, in document order.
 // `complete` is false when reading stopped early (no document, or a link that could not be
 // read); `links` then holds what was read before that point.
@@ -22,6 +37,9 @@ struct LinkSnapshot
 {
     QList<DocumentLink> links;
     bool complete = true;
+    // The document's own address; empty when no document could be read.
+    QString address;
+    DocumentFacts facts;
 };
 
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded

@@ -14,11 +14,55 @@
 
 namespace {
 
-// Returns [href, text, inHeading, href, text, inHeading, ...] for the document's links in
-// document order, stopping with a null entry at a link that cannot be read. Runs in its own
-// script world, so the page's scripts cannot change what it sees.
+// Returns {links, address, facts}: links is [href, text, inHeading, href, text, inHeading, ...]
+// for the document's links in document order, stopping with a null entry at a link that cannot
+// be read; address is the document's own; facts are the signs of the engine's human check (see
+// DocumentFacts), or null when they could not be read. Runs in its own script world, so the
+// page's scripts cannot change what it sees (though they can shape the document it reads).
 const QString LinkScript = QStringLiteral(R"JS(
 (function () {
+    const facts = function () {
+        const clip = function (text) {
+            return String(text || '').replace(/\s+/g, ' ').trim().slice(0, 200);
+        };
+        const absolute = function (address) {
+            try {
+                return new URL(address === null ? '' : address, document.baseURI).href;
+            } catch (e) {
+                return '';
+            }
+        };
+        // Bounded, so that a huge page cannot make the answer huge.
+        const take = function (list, limit, read) {
+            const taken = [];
+            for (let i = 0; i < list.length && taken.length < limit; ++i)
+                taken.push(read(list[i]));
+            return taken;
+        };
+        const box = document.querySelector('div.captcha');
+        const headings = take(document.querySelectorAll('h1, h2, h3, h4, h5, h6'), 40,
+                              function (heading) { return clip(heading.textContent); });
+        if (box)
+            headings.push(clip(box.textContent));
+        const scripts = [];
+        for (let i = 0; i < document.scripts.length && scripts.length < 100; ++i) {
+            if (document.scripts[i].hasAttribute('src'))
+                scripts.push(absolute(document.scripts[i].getAttribute('src')));
+        }
+        // Attributes, not the form's properties: a field named "action" hides the property.
+        const targets = take(document.querySelectorAll('form, [formaction]'), 40, function (element) {
+            return absolute(element.getAttribute(element.tagName === 'FORM' ? 'action' : 'formaction'));
+        });
+        return {
+            resultList: document.getElementById('b_results') !== null,
+            captchaBox: box !== null,
+            challengeWidget: document.getElementById('turnstile-widget') !== null,
+            scriptSources: scripts,
+            headings: headings,
+            formTargets: targets
+        };
+    };
+
     const out = [];
     const links = document.links;
     const count = links ? links.length : 0;
@@ -36,7 +80,14 @@ const QString LinkScript = QStringLiteral(R"JS(
             text = String(link.textContent || '').replace(/\s+/g, ' ').trim();
         out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null);
     }
-    return out;
+    let read = null;
+    try {
+        read = facts();
+    } catch (e) {
+        // A document without the usual parts (an image, a feed) simply shows no signs.
+    }
+    return {links: out, address: String(document.location ? document.location.href : ''),
+            facts: read};
 })()
 )JS");
 
@@ -46,6 +97,14 @@ constexpr qsizetype LinkEntries = 3;
 // A page whose scripts keep its process busy never answers a link read; after this long the
 // read ends as one that could not read the document, so that the search goes on.
 constexpr int LinkReadTimeoutMs = 5000;
+
+// The answer of a read that could not read the document to its end, or at all.
+LinkSnapshot CutShortSnapshot()
+{
+    LinkSnapshot snapshot;
+    snapshot.complete = false;
+    return snapshot;
+}
 
 bool IsSilentAddress(const QUrl &url)
 {
@@ -118,7 +177,7 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
                               Answer(read, SnapshotFromScriptResult(result));
                           });
     QTimer::singleShot(LinkReadTimeoutMs, this,
-                       [this, read] { Answer(read, LinkSnapshot{{}, false}); });
+                       [this, read] { Answer(read, CutShortSnapshot()); });
 }
 
 void WebEngineBrowser::Answer(const std::shared_ptr<LinksCallback> &read,
@@ -135,11 +194,20 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
 {
     LinkSnapshot snapshot;
     // No answer at all: the page went away or its script could not run.
-    if (result.typeId() != QMetaType::QVariantList) {
+    if (result.typeId() != QMetaType::QVariantMap) {
         snapshot.complete = false;
         return snapshot;
     }
-    const QVariantList values = result.toList();
+    const QVariantMap answer = result.toMap();
+    const QVariant links = answer.value(QStringLiteral("links"));
+    if (links.typeId() != QMetaType::QVariantList) {
+        snapshot.complete = false;
+        return snapshot;
+    }
+    snapshot.address = answer.value(QStringLiteral("address")).toString();
+    snapshot.facts = FactsFromScriptResult(answer.value(QStringLiteral("facts")));
+
+    const QVariantList values = links.toList();
     snapshot.links.reserve(values.size() / LinkEntries);
     for (qsizetype i = 0; i + LinkEntries <= values.size(); i += LinkEntries) {
         const QVariant &href = values.at(i);
@@ -163,6 +231,30 @@ QString WebEngineBrowser::UserAgentWithoutEngineName(const QString &userAgent)
     // token marks an embedded browser; without it the engine is the Chromium it is.
     static const QRegularExpression engineToken(QStringLiteral("\\s*\\bQtWebEngine/\\S*"));
     return QString(userAgent).remove(engineToken).trimmed();
+}
+
+DocumentFacts WebEngineBrowser::FactsFromScriptResult(const QVariant &result)
+{
+    DocumentFacts facts;
+    const QVariantMap read = result.toMap();
+    const auto flag = [&read](const char *name) {
+        return read.value(QLatin1String(name)).toBool();
+    };
+    const auto texts = [&read](const char *name) {
+        QStringList list;
+        for (const QVariant &value : read.value(QLatin1String(name)).toList()) {
+            if (value.typeId() == QMetaType::QString)
+                list.append(value.toString());
+        }
+        return list;
+    };
+    facts.resultList = flag("resultList");
+    facts.captchaBox = flag("captchaBox");
+    facts.challengeWidget = flag("challengeWidget");
+    facts.scriptSources = texts("scriptSources");
+    facts.headings = texts("headings");
+    facts.formTargets = texts("formTargets");
+    return facts;
 }
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)

@@ -28,6 +28,7 @@ public:
 
     // Turns what the link script returned into a snapshot (exposed for tests).
     static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
+    static DocumentFacts FactsFromScriptResult(const QVariant &result);
     // The engine's default user agent without its "QtWebEngine/<version>" token.
     static QString UserAgentWithoutEngineName(const QString &userAgent);
 

@@ -1,0 +1,116 @@
+#include "HumanCheckWindow.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QSize PageSize(900, 700);
+
+} // namespace
+
+HumanCheckWindow::HumanCheckWindow(QWidget *owner)
+    : QDialog(owner),
+      m_line(new QLabel(QStringLiteral("搜索引擎要求确认是真人在查询。请在下面的网页中完成验证，完成后查询会自动继续。"))),
+      m_layout(new QVBoxLayout(this)),
+      m_open(new QPushButton(QStringLiteral("在浏览器中打开"))),
+      m_stop(new QPushButton(QStringLiteral("停止查询")))
+{
+    setObjectName(QStringLiteral("HumanCheckWindow"));
+    setWindowTitle(QStringLiteral("人机验证"));
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(m_line->text());
+
+    m_line->setObjectName(QStringLiteral("Label_HumanCheck"));
+    m_line->setWordWrap(true);
+    m_line->setAccessibleName(m_line->text());
+    m_open->setObjectName(QStringLiteral("Button_OpenInBrowser"));
+    m_open->setAccessibleName(m_open->text());
+    m_open->setAccessibleDescription(QStringLiteral("用默认浏览器打开这个验证网页"));
+    m_stop->setObjectName(QStringLiteral("Button_StopSearch"));
+    m_stop->setAccessibleName(m_stop->text());
+    // Enter belongs to the page (its check may want it): neither button takes it.
+    for (QPushButton *button : {m_open, m_stop}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    m_layout->addWidget(m_line);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_open);
+    buttons->addWidget(m_stop);
+    m_layout->addLayout(buttons);
+
+    connect(m_open, &QPushButton::clicked, this, &HumanCheckWindow::OpenInBrowserRequested);
+    connect(m_stop, &QPushButton::clicked, this, &HumanCheckWindow::reject);
+}
+
+HumanCheckWindow::~HumanCheckWindow()
+{
+    ReturnPage();
+}
+
+void HumanCheckWindow::ShowPage(QWidget *view)
+{
+    if (view && view != m_view) {
+        ReturnPage();
+        m_view = view;
+        m_viewParent = view->parentWidget();
+        m_viewGeometry = view->geometry();
+        m_viewFocusPolicy = view->focusPolicy();
+        m_viewWasHidden = view->isHidden();
+        m_viewAccessibleName = view->accessibleName();
+        // The user works in the page: it takes the focus by click and by Tab.
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->setAccessibleName(QStringLiteral("验证网页"));
+        m_layout->insertWidget(1, view, 1);
+        view->show();
+
+        // About 900 × 700 for the page, as far as the screen allows; smaller by hand.
+        view->setMinimumSize(PageSize);
+        m_layout->activate();
+        QSize size = minimumSizeHint();
+        view->setMinimumSize(PageSize / 3);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        resize(size);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HumanCheckWindow::Dismiss()
+{
+    hide();
+    ReturnPage();
+}
+
+void HumanCheckWindow::reject()
+{
+    // Esc and the close box come here too.
+    Dismiss();
+    setResult(Rejected);
+    Q_EMIT StopRequested();
+}
+
+void HumanCheckWindow::ReturnPage()
+{
+    if (!m_view)
+        return;
+    QWidget *view = std::exchange(m_view, nullptr);
+    m_layout->removeWidget(view);
+    view->setMinimumSize(0, 0);
+    view->setFocusPolicy(m_viewFocusPolicy);
+    view->setAccessibleName(m_viewAccessibleName);
+    view->setParent(m_viewParent);
+    view->setGeometry(m_viewGeometry);
+    view->setHidden(m_viewWasHidden);
+}
