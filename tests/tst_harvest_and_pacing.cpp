@@ -3,6 +3,10 @@
 #include "MessageBoxWatcher.h"
 #include "PacingTimer.h"
 #include "Unit1.h"
+#include "UrlCatcher.h"
+
+#include <QDialog>
+#include <QLabel>
 
 #include <QComboBox>
 #include <QListWidget>
@@ -17,6 +21,30 @@ const char *const Page11 = "http://www.bing.com/search?q=site%3apan.baidu.com&fi
 const char *const Page21 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=21&FORM=PERE1";
 const char *const Share1 = "http://pan.baidu.com/share/link?shareid=1&uk=9";
 const char *const Share2 = "http://pan.baidu.com/share/link?shareid=2&uk=9";
+const char *const Page31 = "http://www.bing.com/search?q=site%3apan.baidu.com&first=31&FORM=PERE2";
+const char *const CheckAddress = "http://www.bing.com/search?q=site%3apan.baidu.com%2f+x&first=11";
+
+const QString AskedForCheck = u"请完成人机验证..."_qs;
+const QString StoppedByCheck = u"查询已停止：搜索引擎要求人机验证"_qs;
+
+// The engine's human check as the browser reads it: no result list, the captcha box and the
+// widget; its links would be harvested if it were taken for a result page.
+LinkSnapshot HumanCheckPage()
+{
+    LinkSnapshot page = Links({{Share2, "planted"}, {Page31, "4"}});
+    page.address = QString::fromLatin1(CheckAddress);
+    page.facts.captchaBox = true;
+    page.facts.challengeWidget = true;
+    page.facts.headings = {u"One last step"_qs};
+    return page;
+}
+
+LinkSnapshot ResultPage(LinkSnapshot page)
+{
+    page.address = QString::fromLatin1(CheckAddress);
+    page.facts.resultList = true;
+    return page;
+}
 
 } // namespace
 
@@ -45,7 +73,19 @@ private Q_SLOTS:
     void failed_continuation_drops_the_page();
     void timer_presses_the_hidden_continuation_button();
 
+    void human_check_holds_the_search_until_passed_data();
+    void human_check_holds_the_search_until_passed();
+    void human_check_window_stays_for_reads_without_a_document();
+    void giving_up_the_check_ends_the_search_data();
+    void giving_up_the_check_ends_the_search();
+    void human_check_page_opens_in_the_default_browser();
+    void new_search_closes_a_check_left_open();
+
 private:
+    QDialog *CheckWindow() const { return m_form->findChild<QDialog *>(u"HumanCheckWindow"_qs); }
+    // Harvests a first page that queues two more, and walks to the first of them.
+    void WalkToSecondPage();
+
     QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
     QListWidget *Queue() const { return Control<QListWidget>(*m_form, "ListBox_Link"); }
     QPushButton *SearchButton() const { return Control<QPushButton>(*m_form, "Button_Search1"); }
@@ -354,6 +394,175 @@ void TestHarvestAndPacing::timer_presses_the_hidden_continuation_button()
     QCOMPARE(m_browser->navigations.at(1), u"about:blank"_qs);
     QVERIFY(!Control<QPushButton>(*m_form, "Button_Search2")->isVisible());
     QVERIFY(!m_form->Timer1()->Enabled());
+}
+
+void TestHarvestAndPacing::WalkToSecondPage()
+{
+    m_browser->Complete(ResultPage(Links({{Share1, "one"}, {Page11, "2"}, {Page21, "3"}})));
+    m_form->Timer1Timer();
+    QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page11)});
+}
+
+void TestHarvestAndPacing::human_check_holds_the_search_until_passed_data()
+{
+    QTest::addColumn<bool>("atFollowUpPage");
+    QTest::newRow("the first result page is a check") << false;
+    QTest::newRow("a follow-up page is a check") << true;
+}
+
+void TestHarvestAndPacing::human_check_holds_the_search_until_passed()
+{
+    QFETCH(bool, atFollowUpPage);
+    QWidget parking;
+    auto *page = new QWidget(&parking);
+    page->setObjectName(u"page"_qs);
+    page->hide();
+    m_browser->view = page;
+    QStringList records;
+    QStringList queue;
+    if (atFollowUpPage) {
+        WalkToSecondPage();
+        records = Items(Titles());
+        queue = Items(Queue());
+        QCOMPARE(queue, QStringList{QString::fromLatin1(Page21)});
+    }
+    const QString total = StatusText(*m_form, 1);
+
+    m_browser->Complete(HumanCheckPage());
+    QDialog *window = CheckWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), u"人机验证"_qs);
+    QVERIFY(window->findChild<QLabel *>()->text()
+            == u"搜索引擎要求确认是真人在查询。请在下面的网页中完成验证，完成后查询会自动继续。"_qs);
+    QCOMPARE(page->window(), window);
+    QVERIFY(page->isVisible());
+    QVERIFY2(page->width() >= 800 && page->height() >= 600,
+             qPrintable(u"%1 x %2"_qs.arg(page->width()).arg(page->height())));
+    // Nothing of the check is harvested, and the search waits.
+    QCOMPARE(Items(Titles()), records);
+    QCOMPARE(Items(Queue()), queue);
+    QCOMPARE(StatusText(*m_form, 1), total);
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), AskedForCheck);
+    QVERIFY(!SearchButton()->isEnabled());
+
+    // The verification's own load (a failed attempt shows the check again) changes nothing.
+    m_browser->Begin();
+    m_browser->Complete(HumanCheckPage());
+    QVERIFY(window->isVisible());
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), AskedForCheck);
+    QCOMPARE(Items(Titles()), records);
+
+    // Passed: the results that follow are a page like any other.
+    m_browser->Begin();
+    m_browser->Complete(ResultPage(Links({{Share2, "two"}, {Page31, "4"}})));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(page->parentWidget(), &parking);
+    QVERIFY(page->isHidden());
+    QCOMPARE(Items(Titles()), records + QStringList{u"two<|>"_qs + QString::fromLatin1(Share2)});
+    // Page links only from the first result page; the queue of a follow-up check is kept.
+    QCOMPARE(Items(Queue()),
+             atFollowUpPage ? queue : QStringList{QString::fromLatin1(Page31)});
+    QCOMPARE(StatusText(*m_form, 1), u"共[%1个资源]"_qs.arg(records.size() + 1));
+    QVERIFY(m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+
+    m_form->Timer1Timer();
+    QCOMPARE(m_browser->navigations.last(),
+             QString::fromLatin1(atFollowUpPage ? Page21 : Page31));
+    m_browser->view = nullptr;
+}
+
+void TestHarvestAndPacing::human_check_window_stays_for_reads_without_a_document()
+{
+    m_browser->Complete(HumanCheckPage());
+    QVERIFY(CheckWindow()->isVisible());
+    // A load that failed, or a read the page never answered: no word on the check.
+    m_browser->Complete(Links({}));
+    m_browser->Complete(Links({}, false));
+    QVERIFY(CheckWindow()->isVisible());
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), AskedForCheck);
+}
+
+void TestHarvestAndPacing::giving_up_the_check_ends_the_search_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("停止查询") << u"button"_qs;
+    QTest::newRow("the close box") << u"close"_qs;
+    QTest::newRow("Esc") << u"escape"_qs;
+}
+
+void TestHarvestAndPacing::giving_up_the_check_ends_the_search()
+{
+    QFETCH(QString, how);
+    WalkToSecondPage();
+    const QStringList records = Items(Titles());
+    m_browser->Complete(HumanCheckPage());
+    QDialog *window = CheckWindow();
+    QVERIFY(window->isVisible());
+
+    if (how == u"button") {
+        auto *stop = window->findChild<QPushButton *>(u"Button_StopSearch"_qs);
+        QCOMPARE(stop->text(), u"停止查询"_qs);
+        QTest::mouseClick(stop, Qt::LeftButton);
+    } else if (how == u"close") {
+        window->close();
+    } else {
+        QTest::keyClick(window, Qt::Key_Escape);
+    }
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(Queue()->count(), 0);
+    QCOMPARE(m_browser->navigations.last(), u"about:blank"_qs);
+    QVERIFY(SearchButton()->isEnabled());
+    QCOMPARE(StatusText(*m_form, 0), StoppedByCheck);
+    QCOMPARE(Items(Titles()), records);
+
+    // Loads that still end after that are the stopped search's: nothing comes of them.
+    m_browser->Complete(ResultPage(Links({{Share2, "late"}, {Page31, "4"}})));
+    QCOMPARE(Items(Titles()), records);
+    QCOMPARE(Queue()->count(), 0);
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), StoppedByCheck);
+
+    // A new search works as ever.
+    SearchButton()->click();
+    m_browser->Complete(ResultPage(Links({{Share2, "two"}})));
+    QCOMPARE(Items(Titles()), QStringList{u"two<|>"_qs + QString::fromLatin1(Share2)});
+    QVERIFY(m_form->Timer1()->Enabled());
+}
+
+void TestHarvestAndPacing::human_check_page_opens_in_the_default_browser()
+{
+    UrlCatcher desktop;
+    m_browser->Complete(HumanCheckPage());
+    QDialog *window = CheckWindow();
+    auto *open = window->findChild<QPushButton *>(u"Button_OpenInBrowser"_qs);
+    QCOMPARE(open->text(), u"在浏览器中打开"_qs);
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(desktop.opened, QList<QUrl>{QUrl(QString::fromLatin1(CheckAddress))});
+    // The window waits for the check to be passed (or given up).
+    QVERIFY(window->isVisible());
+    QCOMPARE(StatusText(*m_form, 0), AskedForCheck);
+    QVERIFY(!m_form->Timer1()->Enabled());
+}
+
+void TestHarvestAndPacing::new_search_closes_a_check_left_open()
+{
+    m_browser->Complete(HumanCheckPage());
+    // Editing the term enables the search button again.
+    SearchButton()->setEnabled(true);
+    SearchButton()->click();
+    QVERIFY(!CheckWindow()->isVisible());
+    QCOMPARE(StatusText(*m_form, 0), u"正在查询..."_qs);
+    QCOMPARE(m_browser->navigations.size(), 1);
+    m_browser->Complete(ResultPage(Links({{Share1, "one"}})));
+    QCOMPARE(Titles()->count(), 1);
+    QVERIFY(m_form->Timer1()->Enabled());
 }
 
 QTEST_MAIN(TestHarvestAndPacing)

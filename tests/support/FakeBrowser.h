@@ -16,6 +16,7 @@ public:
     void Navigate(const QString &address) override;
     void ReadLinks(LinksCallback callback) override;
     bool Busy() const override { return busy; }
+    QWidget *View() override { return view; }
 
     // Sets the loaded document and reports a completed download of it.
     void Complete(const LinkSnapshot &loaded);
@@ -30,6 +31,7 @@ public:
     bool busy = false;
     bool holdLinks = false;      // hold ReadLinks answers until ReleaseLinks()
     int failingNavigations = 0;  // the next n Navigate calls throw
+    QWidget *view = nullptr;     // the page's widget, if the test gives it one (not owned)
 
 private:
     QList<std::pair<LinksCallback, LinkSnapshot>> m_heldReads;
