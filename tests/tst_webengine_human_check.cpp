@@ -1,0 +1,464 @@
+#include "FormAccess.h"
+#include "LocalHttpServer.h"
+#include "PacingTimer.h"
+#include "Unit1.h"
+#include "UrlCatcher.h"
+#include "WebEngineTestMain.h"
+#include "browser/WebEngineBrowser.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using Request = LocalHttpServer::Request;
+using Response = LocalHttpServer::Response;
+using Query = QList<QPair<QString, QString>>;
+
+namespace {
+
+// Generous: a loaded machine may take long to start the engine's processes.
+constexpr int PageTimeout = 30000;
+
+const QString SearchDone = QStringLiteral("查询完毕...");
+const QString AskedForCheck = QStringLiteral("请完成人机验证...");
+const QString StoppedByCheck = QStringLiteral("查询已停止：搜索引擎要求人机验证");
+const QString QueryPrefix = QStringLiteral("site:pan.baidu.com/ ");
+const QString Term = QStringLiteral("ebook");
+
+QString Html(const QString &head, const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">") + head
+           + QStringLiteral("</head><body>") + body + QStringLiteral("</body></html>");
+}
+
+// The engine's check, as it comes instead of results: the usual header with the query in its
+// search box, no result list, the captcha box with its heading, the challenge widget with its
+// script from the challenge service, and a form that has the answer verified. The button is
+// large, so that a click on it cannot miss.
+QString CheckPage(const QString &query, const QString &token)
+{
+    return Html(QStringLiteral("<title>%1 - Search</title>"
+                               "<script src=\"https://challenges.cloudflare.com/turnstile/v0/"
+                               "api.js?render=explicit\" async defer></script>")
+                    .arg(query.toHtmlEscaped()),
+                QStringLiteral(
+                    "<header id=\"b_header\"><a href=\"/?FORM=Z9FD1\">Microsoft Bing</a>"
+                    "<form action=\"/search\" id=\"sb_form\"><input id=\"sb_form_q\" name=\"q\" "
+                    "value=\"%1\"></form></header>\n"
+                    "<div id=\"b_content\"><div class=\"captcha\">"
+                    "<h1 class=\"captcha_header\">One last step</h1>"
+                    "<p>Please solve the challenge below to continue.</p>"
+                    "<div id=\"turnstile-widget\"></div>"
+                    "<form action=\"/challenge/verify\" method=\"get\">"
+                    "<input type=\"hidden\" name=\"token\" value=\"%2\">"
+                    "<button id=\"verify\" type=\"submit\" style=\"width:300px;height:120px\">"
+                    "Verify</button></form></div></div>")
+                    .arg(query.toHtmlEscaped(), token));
+}
+
+QString ShareLink(int id, const QString &text)
+{
+    return QStringLiteral("<li><h2><a href=\"https://pan.baidu.com/share/link?shareid=%1\">%2</a>"
+                          "</h2></li>\n")
+        .arg(id)
+        .arg(text);
+}
+
+QString ShareRecord(int id, const QString &text)
+{
+    return text + QStringLiteral("<|>https://pan.baidu.com/share/link?shareid=%1").arg(id);
+}
+
+QString PageLink(int first)
+{
+    return QStringLiteral("<a href=\"/search?q=x&amp;first=%1\">%2</a>\n").arg(first).arg(first / 10 + 1);
+}
+
+QString ResultPage(const QString &items)
+{
+    return Html({}, QStringLiteral("<ol id=\"b_results\">") + items + QStringLiteral("</ol>"));
+}
+
+// The engine's answer to a verified check: on to the results, at an address of their own.
+Response RedirectTo(const QString &address)
+{
+    Response response;
+    response.status = 302;
+    response.contentType = "text/plain";
+    response.headers = {{"Location", address.toUtf8()}};
+    return response;
+}
+
+// The real browser, noting where the window sends it.
+class RecordingBrowser : public WebEngineBrowser
+{
+public:
+    void Navigate(const QString &address) override
+    {
+        navigations.append(address);
+        WebEngineBrowser::Navigate(address);
+    }
+
+    QStringList navigations;
+};
+
+} // namespace
+
+// The search engine's human check, through the real Qt WebEngine against pages served on
+// 127.0.0.1 in place of the engine: shown in its window, passed by a click in the page, or
+// given up.
+class TestWebEngineHumanCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void passing_the_check_goes_on_with_the_search_data();
+    void passing_the_check_goes_on_with_the_search();
+    void giving_up_the_check_ends_the_search_data();
+    void giving_up_the_check_ends_the_search();
+    void check_page_opens_in_the_default_browser();
+
+private:
+    // Serves a search whose first page (checkFirst) or second page is answered with the check;
+    // returns the records the whole search lists once the check is passed.
+    QStringList ServeSearch(bool checkFirst);
+    void StartSearch(TForm1 &form);
+    void WaitForHarvest(TForm1 &form);
+    // Fires the pacing timer's ticks by hand, each once the page before is harvested: `ticks`
+    // of them, or (ticks < 0) until the search ends.
+    void WalkPagesByHand(TForm1 &form, int ticks);
+    static QDialog *CheckWindow(TForm1 &form);
+    // Waits until the check window is shown.
+    void WaitForCheckWindow(TForm1 &form);
+    // Clicks the check's button with the mouse, where the page shows it.
+    void ClickVerify(QWebEngineView *view);
+
+    LocalHttpServer *m_server = nullptr;
+};
+
+void TestWebEngineHumanCheck::initTestCase()
+{
+    m_server = new LocalHttpServer(WebEngineTest::TakeListener(), this);
+    QVERIFY2(m_server->IsListening(), qPrintable(m_server->ErrorString()));
+}
+
+void TestWebEngineHumanCheck::init()
+{
+    m_server->ClearFixtures();
+    m_server->ClearRequests();
+}
+
+void TestWebEngineHumanCheck::cleanup()
+{
+    m_server->ClearFixtures();
+}
+
+QStringList TestWebEngineHumanCheck::ServeSearch(bool checkFirst)
+{
+    const QString q = QueryPrefix + Term;
+    const QString firstPage = ResultPage(ShareLink(1, QStringLiteral("资料一")) + PageLink(11) + PageLink(21));
+    const QString secondPage = ResultPage(ShareLink(2, QStringLiteral("资料二")) + PageLink(31));
+    const QString thirdPage = ResultPage(ShareLink(3, QStringLiteral("资料三")));
+    const QString verified = QStringLiteral("/search?q=%1&first=%2&form=verified");
+
+    if (checkFirst) {
+        m_server->ServeHtml(QStringLiteral("/search"), CheckPage(q, QStringLiteral("first")),
+                            {{QStringLiteral("q"), q}});
+        m_server->ServeHtml(QStringLiteral("/search"), firstPage,
+                            {{QStringLiteral("q"), q}, {QStringLiteral("form"), QStringLiteral("verified")}});
+        m_server->Serve(QStringLiteral("/challenge/verify"),
+                        RedirectTo(QStringLiteral("/search?q=site%3Apan.baidu.com%2F%20") + Term
+                                   + QStringLiteral("&form=verified")),
+                        {{QStringLiteral("token"), QStringLiteral("first")}});
+        m_server->ServeHtml(QStringLiteral("/search"), secondPage,
+                            {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")}});
+    } else {
+        m_server->ServeHtml(QStringLiteral("/search"), firstPage, {{QStringLiteral("q"), q}});
+        m_server->ServeHtml(QStringLiteral("/search"), CheckPage(QStringLiteral("x"), QStringLiteral("second")),
+                            {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")}});
+        m_server->Serve(QStringLiteral("/challenge/verify"),
+                        RedirectTo(verified.arg(QStringLiteral("x")).arg(11)),
+                        {{QStringLiteral("token"), QStringLiteral("second")}});
+        m_server->ServeHtml(QStringLiteral("/search"), secondPage,
+                            {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")},
+                             {QStringLiteral("form"), QStringLiteral("verified")}});
+    }
+    m_server->ServeHtml(QStringLiteral("/search"), thirdPage,
+                        {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("21")}});
+    // Only the first result page's page links are followed.
+    m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(99, QStringLiteral("不该出现"))),
+                        {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("31")}});
+
+    return {ShareRecord(1, QStringLiteral("资料一")), ShareRecord(2, QStringLiteral("资料二")),
+            ShareRecord(3, QStringLiteral("资料三"))};
+}
+
+void TestWebEngineHumanCheck::StartSearch(TForm1 &form)
+{
+    QLineEdit *edit = Control<QComboBox>(form, "ComboBox_Search")->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, Term);
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+}
+
+void TestWebEngineHumanCheck::WaitForHarvest(TForm1 &form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(form.Timer1()->Enabled() && StatusText(form, 0) == SearchDone,
+                             PageTimeout);
+}
+
+void TestWebEngineHumanCheck::WalkPagesByHand(TForm1 &form, int ticks)
+{
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    for (int tick = 0; tick < 20 && !button->isEnabled(); ++tick) {
+        if (tick == ticks)
+            return;
+        WaitForHarvest(form);
+        if (QTest::currentTestFailed())
+            return;
+        // Disabled until the next page is harvested, so that its arming shows that page is done.
+        form.Timer1()->SetEnabled(false);
+        form.Timer1Timer();
+    }
+    QVERIFY(button->isEnabled());
+}
+
+QDialog *TestWebEngineHumanCheck::CheckWindow(TForm1 &form)
+{
+    return form.findChild<QDialog *>(QStringLiteral("HumanCheckWindow"));
+}
+
+void TestWebEngineHumanCheck::WaitForCheckWindow(TForm1 &form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(CheckWindow(form) && CheckWindow(form)->isVisible(), PageTimeout);
+    QVERIFY(QTest::qWaitForWindowExposed(CheckWindow(form)));
+}
+
+void TestWebEngineHumanCheck::ClickVerify(QWebEngineView *view)
+{
+    // Where the button is, as the page lays it out now (asked in the page's own world, like a
+    // user who looks at it).
+    const auto position = [view] {
+        auto answer = std::make_shared<QVariant>();
+        view->page()->runJavaScript(
+            QStringLiteral("(function () { const box = document.getElementById('verify');"
+                           " if (!box) return null; const r = box.getBoundingClientRect();"
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"),
+            QWebEngineScript::MainWorld, [answer](const QVariant &result) { *answer = result; });
+        if (!QTest::qWaitFor([&] { return answer->isValid(); }, PageTimeout))
+            return QPoint(-1, -1);
+        const QVariantList xy = answer->toList();
+        return xy.size() == 2 ? QPoint(xy.at(0).toInt(), xy.at(1).toInt()) : QPoint(-1, -1);
+    };
+
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    const qsizetype verifications = m_server->RequestsFor(QStringLiteral("/challenge/verify")).size();
+    // The engine may take a while before its first picture of the page takes clicks; a user
+    // would click again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QPoint point = position();
+        QVERIFY2(target->rect().contains(point),
+                 qPrintable(QStringLiteral("the button is at %1,%2, outside the page's %3 x %4")
+                                .arg(point.x()).arg(point.y()).arg(target->width()).arg(target->height())));
+        QTest::mouseClick(target, Qt::LeftButton, {}, point);
+        if (QTest::qWaitFor([&] {
+                return m_server->RequestsFor(QStringLiteral("/challenge/verify")).size() > verifications;
+            }, 3000))
+            return;
+    }
+    QFAIL("clicking the check's button never sent the check to be verified");
+}
+
+void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search_data()
+{
+    QTest::addColumn<bool>("checkFirst");
+    QTest::newRow("the first result page is a check") << true;
+    QTest::newRow("a follow-up page is a check") << false;
+}
+
+void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
+{
+    QFETCH(bool, checkFirst);
+    const QStringList expected = ServeSearch(checkFirst);
+    auto *browser = new RecordingBrowser;
+    TForm1 form(browser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+    QVERIFY(view);
+    QWidget *parking = view->parentWidget();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    auto *queue = Control<QListWidget>(form, "ListBox_Link");
+
+    StartSearch(form);
+    if (QTest::currentTestFailed())
+        return;
+    if (!checkFirst) {
+        WalkPagesByHand(form, 1);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    WaitForCheckWindow(form);
+    if (QTest::currentTestFailed())
+        return;
+    QDialog *window = CheckWindow(form);
+    QCOMPARE(window->windowTitle(), QStringLiteral("人机验证"));
+    QCOMPARE(view->window(), window);
+    QVERIFY(view->isVisible());
+    QVERIFY2(view->width() >= 800 && view->height() >= 600,
+             qPrintable(QStringLiteral("%1 x %2").arg(view->width()).arg(view->height())));
+    QCOMPARE(StatusText(form, 0), AskedForCheck);
+    QVERIFY(!form.Timer1()->Enabled());
+    const QStringList before = Items(titles);
+    QCOMPARE(before, checkFirst ? QStringList() : expected.mid(0, 1));
+    const QStringList queued = Items(queue);
+    QCOMPARE(queued.size(), checkFirst ? 0 : 1);
+
+    ClickVerify(view);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), PageTimeout);
+    QCOMPARE(view->parentWidget(), parking);
+    QCOMPARE(view->window(), &form);
+    WaitForHarvest(form);
+    // The page the check led to is harvested; a follow-up check kept the queue.
+    QCOMPARE(Items(titles), expected.mid(0, checkFirst ? 1 : 2));
+    if (!checkFirst)
+        QCOMPARE(Items(queue), queued);
+
+    WalkPagesByHand(form, -1);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Items(titles), expected);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[%1个资源]").arg(expected.size()));
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/challenge/verify")).size(), 1);
+    QCOMPARE(browser->navigations.last(), QStringLiteral("about:blank"));
+}
+
+void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("停止查询") << false;
+    QTest::newRow("the window's close box") << true;
+}
+
+void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
+{
+    QFETCH(bool, closeBox);
+    const QStringList expected = ServeSearch(false);
+    auto *browser = new RecordingBrowser;
+    TForm1 form(browser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+
+    StartSearch(form);
+    if (QTest::currentTestFailed())
+        return;
+    WalkPagesByHand(form, 1);
+    if (QTest::currentTestFailed())
+        return;
+    WaitForCheckWindow(form);
+    if (QTest::currentTestFailed())
+        return;
+    QDialog *window = CheckWindow(form);
+    QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 1);
+
+    if (closeBox) {
+        QVERIFY(window->close());
+    } else {
+        auto *stop = window->findChild<QPushButton *>(QStringLiteral("Button_StopSearch"));
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("停止查询"));
+        QTest::mouseClick(stop, Qt::LeftButton);
+    }
+
+    QVERIFY(!window->isVisible());
+    QCOMPARE(view->window(), &form);
+    QVERIFY(!form.Timer1()->Enabled());
+    QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 0);
+    QCOMPARE(browser->navigations.last(), QStringLiteral("about:blank"));
+    QVERIFY(Control<QPushButton>(form, "Button_Search1")->isEnabled());
+    QCOMPARE(StatusText(form, 0), StoppedByCheck);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")), expected.mid(0, 1));
+
+    // The blank page comes, and nothing else does.
+    QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(QStringLiteral("about:blank")), PageTimeout);
+    QTest::qWait(500);
+    QCOMPARE(StatusText(form, 0), StoppedByCheck);
+    QVERIFY(!form.Timer1()->Enabled());
+    QVERIFY(m_server->RequestsFor(QStringLiteral("/challenge/verify")).isEmpty());
+}
+
+void TestWebEngineHumanCheck::check_page_opens_in_the_default_browser()
+{
+    UrlCatcher desktop;
+    ServeSearch(false);
+    auto *browser = new RecordingBrowser;
+    TForm1 form(browser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+
+    StartSearch(form);
+    if (QTest::currentTestFailed())
+        return;
+    WalkPagesByHand(form, 1);
+    if (QTest::currentTestFailed())
+        return;
+    WaitForCheckWindow(form);
+    if (QTest::currentTestFailed())
+        return;
+    QDialog *window = CheckWindow(form);
+
+    auto *open = window->findChild<QPushButton *>(QStringLiteral("Button_OpenInBrowser"));
+    QVERIFY(open);
+    QCOMPARE(open->text(), QStringLiteral("在浏览器中打开"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(desktop.opened, QList<QUrl>{QUrl(QStringLiteral("http://www.bing.com/search?q=x&first=11"))});
+    // The window waits for the check to be passed or given up.
+    QVERIFY(window->isVisible());
+    QCOMPARE(view->window(), window);
+    QCOMPARE(StatusText(form, 0), AskedForCheck);
+}
+
+// The tests' main: as SIFTERRA_WEBENGINE_TEST_MAIN, and the check's widget script host is made
+// unknown at once, so that the check page never reaches out of the machine for it.
+int main(int argc, char *argv[])
+{
+    quint16 port = 0;
+    const int listener = WebEngineTest::OpenLoopbackListener(&port);
+    if (listener < 0) {
+        std::perror("cannot listen on 127.0.0.1");
+        return 1;
+    }
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += "--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:" + QByteArray::number(port)
+             + ", MAP challenges.cloudflare.com ~NOTFOUND\"";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    WebEngineTest::TheHandover() = {listener, port};
+    TestWebEngineHumanCheck test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webengine_human_check.moc"
