@@ -34,6 +34,8 @@ using Request = LocalHttpServer::Request;
 using Response = LocalHttpServer::Response;
 using LinkList = QList<QPair<QString, QString>>;
 
+Q_DECLARE_METATYPE(DocumentFacts)
+
 namespace {
 
 // Generous: a loaded machine may take long to start the engine's processes.
@@ -189,6 +191,8 @@ private Q_SLOTS:
     void page_counts_as_hidden_unless_shown();
     void read_links_ignores_page_tampering_data();
     void read_links_ignores_page_tampering();
+    void read_document_facts_data();
+    void read_document_facts();
     void new_windows_are_refused_data();
     void new_windows_are_refused();
     void script_dialogs_do_not_block_data();
@@ -495,6 +499,80 @@ void TestWebEngineBrowser::read_links_ignores_page_tampering()
 }
 
 // --- Hostile pages ----------------------------------------------------------------------------
+
+void TestWebEngineBrowser::read_document_facts_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<DocumentFacts>("expected");
+
+    // The challenge script is given a type the engine does not run, so it is never fetched.
+    DocumentFacts check;
+    check.captchaBox = true;
+    check.challengeWidget = true;
+    check.scriptSources = {SearchHostUrl(QStringLiteral("/rp/header.js")),
+                           QStringLiteral("https://challenges.cloudflare.com/turnstile/v0/api.js")};
+    check.headings = {QStringLiteral("One last step"),
+                      // The box's text as the document holds it, without layout.
+                      QStringLiteral("One last stepSolve the challenge to go on.Verify")};
+    check.formTargets = {SearchHostUrl(QStringLiteral("/search")),
+                         SearchHostUrl(QStringLiteral("/challenge/verify"))};
+    QTest::newRow("the engine's human check")
+        << Html("<script src=\"/rp/header.js\"></script>"
+                "<script type=\"text/x-inert\" src=\"https://challenges.cloudflare.com/turnstile/v0/api.js\"></script>"
+                "<script>var inline = 1;</script>"
+                "<header><form action=\"/search\"><input name=\"q\" value=\"site:pan.baidu.com/ x\"></form></header>"
+                "<div class=\"captcha\"><h1>One last step</h1><p>Solve the\n   challenge to go on.</p>"
+                "<div id=\"turnstile-widget\"></div>"
+                "<form action=\"/challenge/verify\" method=\"post\"><button>Verify</button></form></div>")
+        << check;
+
+    DocumentFacts results;
+    results.resultList = true;
+    results.headings = {QStringLiteral("资料 一")};
+    QTest::newRow("a result page")
+        << Html("<ol id=\"b_results\"><li><h2>  <a href=\"/a\">资料\n   一</a> </h2></li></ol>")
+        << results;
+
+    DocumentFacts forms;
+    forms.formTargets = {SearchHostUrl(QStringLiteral("/challenge/verify")),
+                         SearchHostUrl(QStringLiteral("/dir/page")),
+                         SearchHostUrl(QStringLiteral("/dir/other"))};
+    QTest::newRow("forms read by their attributes, relative to the document")
+        << Html("<form action=\"/challenge/verify\"><input name=\"action\" value=\"x\"></form>"
+                "<form><button formaction=\"other\">go</button></form>")
+        << forms;
+
+    DocumentFacts boxOnly;
+    boxOnly.captchaBox = true;
+    boxOnly.headings = {QStringLiteral("最后一步")};
+    QTest::newRow("a captcha box only; boxes of other kinds are not it")
+        << Html("<span class=\"captcha\">span</span><div class=\"notice captcha\">  最后一步 </div>"
+                "<div class=\"captchas\">other</div>")
+        << boxOnly;
+
+    QTest::newRow("a plain page") << Html("<p>nothing here</p>") << DocumentFacts{};
+}
+
+void TestWebEngineBrowser::read_document_facts()
+{
+    QFETCH(QString, html);
+    QFETCH(DocumentFacts, expected);
+    m_server->ServeHtml(QStringLiteral("/dir/page"), html);
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/dir/page"))));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QVERIFY(snapshot->complete);
+    QCOMPARE(snapshot->address, SearchHostUrl(QStringLiteral("/dir/page")));
+    const DocumentFacts &facts = snapshot->facts;
+    QCOMPARE(facts.resultList, expected.resultList);
+    QCOMPARE(facts.captchaBox, expected.captchaBox);
+    QCOMPARE(facts.challengeWidget, expected.challengeWidget);
+    QCOMPARE(facts.scriptSources, expected.scriptSources);
+    QCOMPARE(facts.headings, expected.headings);
+    QCOMPARE(facts.formTargets, expected.formTargets);
+}
 
 void TestWebEngineBrowser::new_windows_are_refused_data()
 {
