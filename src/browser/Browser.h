@@ -38,8 +38,8 @@ struct LinkSnapshot
     QList<DocumentLink> links;
     bool complete = true;
     // The document's own address; empty when no document could be read.
-    QString address;
-    DocumentFacts facts;
+    QString address = {};
+    DocumentFacts facts = {};
 };
 
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded

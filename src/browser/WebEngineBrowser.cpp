@@ -98,14 +98,6 @@ constexpr qsizetype LinkEntries = 3;
 // read ends as one that could not read the document, so that the search goes on.
 constexpr int LinkReadTimeoutMs = 5000;
 
-// The answer of a read that could not read the document to its end, or at all.
-LinkSnapshot CutShortSnapshot()
-{
-    LinkSnapshot snapshot;
-    snapshot.complete = false;
-    return snapshot;
-}
-
 bool IsSilentAddress(const QUrl &url)
 {
     return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
@@ -177,7 +169,7 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
                               Answer(read, SnapshotFromScriptResult(result));
                           });
     QTimer::singleShot(LinkReadTimeoutMs, this,
-                       [this, read] { Answer(read, CutShortSnapshot()); });
+                       [this, read] { Answer(read, LinkSnapshot{{}, false}); });
 }
 
 void WebEngineBrowser::Answer(const std::shared_ptr<LinksCallback> &read,
