@@ -191,7 +191,7 @@ void TestHarvestAndPacing::harvest_data()
         << false << Links({{Share1, "read"}, {Page11, "2"}}, false)
         << QStringList{u"read<|>"_qs + s1} << QStringList{p11} << untouched;
     QTest::newRow("no document at all: nothing, total untouched")
-        << false << Links({}, false) << QStringList() << QStringList() << untouched;
+        << false << LinkSnapshot{{}, false} << QStringList() << QStringList() << untouched;
 }
 
 void TestHarvestAndPacing::harvest()
