@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "UrlCatcher.h"
 #include "WebEngineTestMain.h"
+#include "browser/DeferredBrowser.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QComboBox>
@@ -294,13 +295,14 @@ void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
 {
     QFETCH(bool, checkFirst);
     const QStringList expected = ServeSearch(checkFirst);
+    // As the program makes them: the browser after the window's first paint, its view only
+    // when something shows it.
     auto *browser = new RecordingBrowser;
-    TForm1 form(browser);
+    auto *deferred = new DeferredBrowser([browser] { return browser; });
+    TForm1 form(deferred);
+    deferred->CreateAfterFirstPaint(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *view = qobject_cast<QWebEngineView *>(browser->View());
-    QVERIFY(view);
-    QWidget *parking = view->parentWidget();
     auto *titles = Control<QListWidget>(form, "ListBox_Title");
     auto *queue = Control<QListWidget>(form, "ListBox_Link");
 
@@ -317,6 +319,8 @@ void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+    QVERIFY(view);
     QCOMPARE(window->windowTitle(), QStringLiteral("人机验证"));
     QCOMPARE(view->window(), window);
     QVERIFY(view->isVisible());
@@ -333,8 +337,9 @@ void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), PageTimeout);
-    QCOMPARE(view->parentWidget(), parking);
-    QCOMPARE(view->window(), &form);
+    // Out of sight again, as the program keeps it.
+    QVERIFY(view->parentWidget() != window);
+    QVERIFY(view->isHidden());
     WaitForHarvest(form);
     // The page the check led to is harvested; a follow-up check kept the queue.
     QCOMPARE(Items(titles), expected.mid(0, checkFirst ? 1 : 2));
@@ -361,11 +366,14 @@ void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
 {
     QFETCH(bool, closeBox);
     const QStringList expected = ServeSearch(false);
+    // As the program makes them: the browser after the window's first paint, its view only
+    // when something shows it.
     auto *browser = new RecordingBrowser;
-    TForm1 form(browser);
+    auto *deferred = new DeferredBrowser([browser] { return browser; });
+    TForm1 form(deferred);
+    deferred->CreateAfterFirstPaint(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *view = qobject_cast<QWebEngineView *>(browser->View());
 
     StartSearch(form);
     if (QTest::currentTestFailed())
@@ -377,6 +385,8 @@ void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+    QVERIFY(view);
     QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 1);
 
     if (closeBox) {
@@ -389,7 +399,8 @@ void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
     }
 
     QVERIFY(!window->isVisible());
-    QCOMPARE(view->window(), &form);
+    QVERIFY(view->parentWidget() != window);
+    QVERIFY(view->isHidden());
     QVERIFY(!form.Timer1()->Enabled());
     QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 0);
     QCOMPARE(browser->navigations.last(), QStringLiteral("about:blank"));
@@ -409,11 +420,14 @@ void TestWebEngineHumanCheck::check_page_opens_in_the_default_browser()
 {
     UrlCatcher desktop;
     ServeSearch(false);
+    // As the program makes them: the browser after the window's first paint, its view only
+    // when something shows it.
     auto *browser = new RecordingBrowser;
-    TForm1 form(browser);
+    auto *deferred = new DeferredBrowser([browser] { return browser; });
+    TForm1 form(deferred);
+    deferred->CreateAfterFirstPaint(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *view = qobject_cast<QWebEngineView *>(browser->View());
 
     StartSearch(form);
     if (QTest::currentTestFailed())
@@ -425,6 +439,8 @@ void TestWebEngineHumanCheck::check_page_opens_in_the_default_browser()
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
+    auto *view = qobject_cast<QWebEngineView *>(browser->View());
+    QVERIFY(view);
 
     auto *open = window->findChild<QPushButton *>(QStringLiteral("Button_OpenInBrowser"));
     QVERIFY(open);
