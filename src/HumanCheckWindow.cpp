@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -50,6 +51,11 @@ HumanCheckWindow::HumanCheckWindow(QWidget *owner)
 
     connect(m_open, &QPushButton::clicked, this, &HumanCheckWindow::OpenInBrowserRequested);
     connect(m_stop, &QPushButton::clicked, this, &HumanCheckWindow::reject);
+    // Esc stops wherever the focus is, the page included: a dialog only hears the keys its
+    // focused control leaves alone, and the page takes them all.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &HumanCheckWindow::reject);
 }
 
 HumanCheckWindow::~HumanCheckWindow()
@@ -95,7 +101,9 @@ void HumanCheckWindow::Dismiss()
 
 void HumanCheckWindow::reject()
 {
-    // Esc and the close box come here too.
+    // Esc and the close box come here too; a window already gone stops nothing.
+    if (!isVisible())
+        return;
     Dismiss();
     setResult(Rejected);
     Q_EMIT StopRequested();

@@ -437,6 +437,10 @@ void TestHarvestAndPacing::human_check_holds_the_search_until_passed()
             == u"搜索引擎要求确认是真人在查询。请在下面的网页中完成验证，完成后查询会自动继续。"_qs);
     QCOMPARE(page->window(), window);
     QVERIFY(page->isVisible());
+    // Everything in it is named for a screen reader.
+    QVERIFY(!window->accessibleName().isEmpty());
+    for (QWidget *control : window->findChildren<QWidget *>())
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     QVERIFY2(page->width() >= 800 && page->height() >= 600,
              qPrintable(u"%1 x %2"_qs.arg(page->width()).arg(page->height())));
     // Nothing of the check is harvested, and the search waits.

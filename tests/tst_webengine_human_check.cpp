@@ -357,14 +357,15 @@ void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
 
 void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search_data()
 {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("停止查询") << false;
-    QTest::newRow("the window's close box") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("停止查询") << QStringLiteral("button");
+    QTest::newRow("the window's close box") << QStringLiteral("close");
+    QTest::newRow("Esc with the focus in the page") << QStringLiteral("escape");
 }
 
 void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
 {
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
     const QStringList expected = ServeSearch(false);
     // As the program makes them: the browser after the window's first paint, its view only
     // when something shows it.
@@ -389,8 +390,14 @@ void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
     QVERIFY(view);
     QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 1);
 
-    if (closeBox) {
+    if (how == QLatin1String("close")) {
         QVERIFY(window->close());
+    } else if (how == QLatin1String("escape")) {
+        QWidget *page = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(page->hasFocus(), PageTimeout);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), PageTimeout);
     } else {
         auto *stop = window->findChild<QPushButton *>(QStringLiteral("Button_StopSearch"));
         QVERIFY(stop);
