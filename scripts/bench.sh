@@ -16,4 +16,19 @@ status=0
 for bench in bench_harvest bench_link_snapshot; do
     "$build/bench/$bench" 2>/dev/null || status=1
 done
+
+# The program on an X display, each figure against a floor measured in the same run; the
+# table also goes to $build/bench/results.md.
+if [[ -x "$build/bench/bench_desktop" ]]; then
+    echo "Desktop figures (about three minutes)..."
+    table=$(env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+                "$build/bench/bench_desktop" 2>/dev/null) || status=1
+    {
+        echo "# Desktop figures"
+        echo
+        echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(free -m | awk '/^Mem:/ {print $2}') MiB memory, Xvfb, Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6)"
+        echo
+        echo "$table"
+    } | tee "$build/bench/results.md"
+fi
 exit $status

@@ -22,6 +22,7 @@ packages=(
     xvfb
     xauth
     xdotool
+    libxcb1-dev
 )
 
 missing=()

@@ -6,7 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QStringList>
+
+// QtGui's setter of the application-wide shared OpenGL context. Qt calls it while it builds the
+// application object when Qt::AA_ShareOpenGLContexts is set; it is exported from QtGui (in its
+// public symbol version) but declared only in Qt's private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -20,6 +26,21 @@ QStringList ModulePlaces()
             programDir.filePath(QStringLiteral(SIFTERRA_BUILD_MODULE_DIR))};
 }
 
+// Qt WebEngine draws through an OpenGL context shared with the application's windows and
+// cannot start without it. Qt makes that context while it builds the application object when
+// asked to, which costs the window a third of a second before it can show; the program asks
+// for it here instead, after the window is up and before the engine's libraries load.
+void ShareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto *shared = new QOpenGLContext(QCoreApplication::instance());
+    if (!shared->create())
+        throw AppError(QStringLiteral("The web browser found no OpenGL to draw with"));
+    qt_gl_set_global_share_context(shared);
+}
+
 } // namespace
 
 Browser *LoadWebEngineBrowser()
@@ -31,6 +52,7 @@ Browser *LoadWebEngineBrowser()
             tried.append(path);
             continue;
         }
+        ShareOpenGLContexts();
         // Once loaded the module stays for the rest of the run: the engine cannot be unloaded.
         QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
