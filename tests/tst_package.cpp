@@ -100,6 +100,8 @@ private Q_SLOTS:
     void package_depends_data();
     void package_depends();
     void package_carries_every_installed_file();
+    void package_carries_data();
+    void package_carries();
 
 private:
     QString Staged(const QString &path) const { return m_stage.filePath(u"usr/"_qs + path); }
@@ -315,6 +317,32 @@ void TestPackage::package_carries_every_installed_file()
     }
     packaged.sort();
     QCOMPARE(packaged, staged);
+}
+
+void TestPackage::package_carries_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("program") << u"-rwxr-xr-x .* \\./usr/bin/sifterra"_qs;
+    // The browser is a module the program loads from its private folder of the library folder.
+    QTest::newRow("browser module")
+        << u"-rw-r--r-- .* \\./usr/lib/([a-z0-9_-]+/)?sifterra/sifterra-webengine\\.so"_qs;
+    QTest::newRow("menu entry")
+        << u".* \\./usr/share/applications/io\\.github\\.sifterra\\.Sifterra\\.desktop"_qs;
+    QTest::newRow("metainfo")
+        << u".* \\./usr/share/metainfo/io\\.github\\.sifterra\\.Sifterra\\.metainfo\\.xml"_qs;
+    QTest::newRow("scalable icon")
+        << u".* \\./usr/share/icons/hicolor/scalable/apps/io\\.github\\.sifterra\\.Sifterra\\.svg"_qs;
+    QTest::newRow("48 px icon")
+        << u".* \\./usr/share/icons/hicolor/48x48/apps/io\\.github\\.sifterra\\.Sifterra\\.png"_qs;
+}
+
+void TestPackage::package_carries()
+{
+    QFETCH(QString, pattern);
+    const Output contents = Run(u"dpkg-deb"_qs, { u"--contents"_qs, m_package });
+    QCOMPARE(contents.exitCode, 0);
+    const QRegularExpression line(u"^"_qs + pattern + u"$"_qs, QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(contents.text).hasMatch(), qPrintable(contents.text));
 }
 
 QTEST_MAIN(TestPackage)
