@@ -168,6 +168,8 @@ void TForm1::ConnectHandlers()
     connect(ui->Button_Search1, &QPushButton::clicked, this, guarded(&TForm1::Button_Search1Click));
     connect(ui->Button_Search2, &QPushButton::clicked, this, guarded(&TForm1::Button_Search2Click));
     connect(m_timer, &PacingTimer::Tick, this, guarded(&TForm1::Timer1Timer));
+    m_busyDeadline.setSingleShot(true);
+    connect(&m_busyDeadline, &QTimer::timeout, this, guarded(&TForm1::BusyPageDeadline));
 
     connect(m_browser, &Browser::DownloadBegin, this, guarded(&TForm1::WebBrowser1DownloadBegin));
     connect(m_browser, &Browser::DownloadComplete, this,
@@ -300,6 +302,10 @@ void TForm1::ComboBox_SearchEnter()
 
 void TForm1::Button_Search1Click()
 {
+    // A press that arrives while a search runs starts nothing: the button's delayed click (an
+    // accessibility press, a keyboard click) lands even after the button has been disabled.
+    if (!ui->Button_Search1->isEnabled())
+        return;
     // A new search leaves a check of the old one behind.
     if (HumanCheckShown())
         m_humanCheck->Dismiss();
@@ -310,7 +316,9 @@ void TForm1::Button_Search1Click()
     // A timer left running by an earlier search could tick before this search's first page is
     // harvested and abandon it.
     m_timer->SetEnabled(false);
+    m_busyDeadline.stop();
     ++m_searchId;
+    m_searching = true;
     ui->ListBox_Link->clear();
     ui->ListBox_Title->clear();
 
@@ -337,6 +345,10 @@ void TForm1::WebBrowser1DownloadComplete()
         // The window may be gone, or a new search may have started, by the time the links come.
         if (!self || self->m_searchId != search)
             return;
+        // A late answer (the read had given up and the walk went on) still counts while its
+        // search runs; the timer was armed when the read gave up.
+        if (snapshot.late && !self->m_searching)
+            return;
         // The engine asks whether a person is searching: its page is shown, never harvested.
         if (IsHumanCheck(snapshot)) {
             RunGuarded(self, [&] { self->WebBrowser1HumanCheck(snapshot); });
@@ -354,7 +366,8 @@ void TForm1::WebBrowser1DownloadComplete()
         } catch (const std::exception &) {
             // A pass that fails keeps what it added; the timer is armed all the same.
         }
-        RunGuarded(self, [&] { self->RearmTimer(); });
+        if (!snapshot.late)
+            RunGuarded(self, [&] { self->RearmTimer(); });
     });
 }
 
@@ -399,6 +412,8 @@ bool TForm1::HumanCheckShown() const
 void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
 {
     m_timer->SetEnabled(false);
+    // Nor may a busy page's due tick take the browser away from the check.
+    m_busyDeadline.stop();
     SetStatusText(0, CompleteHumanCheck);
     m_humanCheckAddress = check.address;
     if (!m_humanCheck) {
@@ -417,6 +432,8 @@ void TForm1::HumanCheckStopClick()
     m_searchStopped = true;
     ++m_searchId; // link reads still under way belong to the stopped search
     m_timer->SetEnabled(false);
+    m_busyDeadline.stop();
+    m_searching = false;
     ui->ListBox_Link->clear();
     ui->Button_Search1->setEnabled(true);
     SetStatusText(0, StoppedByHumanCheck);
@@ -429,17 +446,42 @@ void TForm1::HumanCheckOpenClick()
     OpenInDefaultBrowser(m_humanCheck, m_humanCheckAddress);
 }
 
-void TForm1::RearmTimer()
+int TForm1::ChosenInterval() const
 {
-    if (m_browser->Busy())
-        return; // a later download-complete comes and re-arms
     const QString speed = ui->ComboBox_WangSu->currentText();
+    int interval = m_timer->Interval();
     for (const SpeedInterval &choice : SpeedIntervals) {
         if (speed == choice.speed)
-            m_timer->SetInterval(choice.milliseconds);
+            interval = choice.milliseconds;
     }
+    return interval;
+}
+
+void TForm1::RearmTimer()
+{
+    if (m_browser->Busy()) {
+        // A later download-complete normally comes and re-arms. A page that keeps loading
+        // (one that reloads itself without pause) never leaves a moment without a load, so the
+        // next tick comes at the latest twice the interval after the page's first harvest.
+        if (!m_timer->Enabled() && !m_busyDeadline.isActive())
+            m_busyDeadline.start(2 * ChosenInterval());
+        return;
+    }
+    ArmTimer();
+}
+
+void TForm1::ArmTimer()
+{
+    m_busyDeadline.stop();
+    m_timer->SetInterval(ChosenInterval());
     m_timer->SetEnabled(true);
     SetStatusText(0, SearchDone);
+}
+
+void TForm1::BusyPageDeadline()
+{
+    ArmTimer();
+    Timer1Timer();
 }
 
 void TForm1::Timer1Timer()
@@ -460,6 +502,8 @@ void TForm1::Button_Search2Click()
             m_browser->Navigate(address);
         } else {
             m_timer->SetEnabled(false);
+            m_busyDeadline.stop();
+            m_searching = false;
             ui->Button_Search1->setEnabled(true);
             m_browser->Navigate(BlankPage);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class Browser;
@@ -50,6 +51,7 @@ public:
     void HumanCheckStopClick();
     void HumanCheckOpenClick();
     void RearmTimer();
+    void BusyPageDeadline();
     void Timer1Timer();
     void Button_Search2Click();
 
@@ -77,6 +79,8 @@ private:
     bool OpensSelectedRecord(QObject *receiver, const QEvent *event) const;
     bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
     bool HumanCheckShown() const;
+    int ChosenInterval() const;
+    void ArmTimer();
 
     Ui::TForm1 *ui;
     Browser *m_browser;
@@ -86,6 +90,10 @@ private:
     // Counts searches, so that a link snapshot that arrives late can tell whether it still
     // belongs to the running search.
     quint64 m_searchId = 0;
+    // From a search's start until a tick finds the queue empty.
+    bool m_searching = false;
+    // Runs the next tick when a harvested page stays busy too long (see RearmTimer).
+    QTimer m_busyDeadline;
     bool m_searchIsDefault = false;
     // Set when the user gave up a human check, until the next search: loads that still end
     // after that are not harvested.

@@ -33,6 +33,7 @@ struct DocumentFacts
 // The links of a document as read in one go, in document order.
 // `complete` is false when reading stopped early (no document, or a link that could not be
 // read); `links` then holds what was read before that point.
+// `late` marks the answer of a read that had already been given up on (see ReadLinks).
 struct LinkSnapshot
 {
     QList<DocumentLink> links;
@@ -40,11 +41,21 @@ struct LinkSnapshot
     // The document's own address; empty when no document could be read.
     QString address = {};
     DocumentFacts facts = {};
+    bool late = false;
 };
 
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded
-// document's links and reports its progress. Loading "about:blank" (and the browser's own
-// initial empty page) is silent: it produces no download notifications.
+// document's links and reports its progress.
+//
+// Only the program's own move to "about:blank" (and the browser's own initial empty page) is
+// silent: it produces no download notifications. A blank page that a document loads by itself
+// is reported like any other page, as a document without links; otherwise a search whose page
+// goes blank would wait for ever for the page's end.
+//
+// A load that a new Navigate replaces ends unreported: its end would be taken for the end of
+// the new one. A load still going 15 s after it started is stopped and reported complete with
+// the document as it stands, so that a page holding a part that never arrives cannot hold the
+// search.
 class Browser : public QObject
 {
     Q_OBJECT
@@ -60,6 +71,9 @@ public:
 
     // Reads the links of the document loaded now. The callback runs later, on the UI thread,
     // and may come after further navigations: callers check that the answer still matters.
+    // A page too busy to answer within 5 s gets an unreadable snapshot, so that the search is
+    // not held; if its answer still comes while the same document is loaded, the callback runs
+    // once more with it, marked `late`.
     virtual void ReadLinks(LinksCallback callback) = 0;
 
     // True while anything is still loading.

@@ -94,9 +94,9 @@ const QString LinkScript = QStringLiteral(R"JS(
 // What the link script gives for each link: its address, its text, whether it is in a heading.
 constexpr qsizetype LinkEntries = 3;
 
-// A page whose scripts keep its process busy never answers a link read; after this long the
-// read ends as one that could not read the document, so that the search goes on.
-constexpr int LinkReadTimeoutMs = 5000;
+// A replaced load normally ends a few milliseconds after it is stopped; a page whose process
+// is stuck in a script may not say so, and the new load must not wait for it for ever.
+constexpr int ReplacementWaitMs = 2000;
 
 bool IsSilentAddress(const QUrl &url)
 {
@@ -111,6 +111,21 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
       m_profile(new QWebEngineProfile(this)),
       m_page(new HiddenPage(m_profile, m_profile))
 {
+    m_replacementWait.setSingleShot(true);
+    m_replacementWait.setInterval(ReplacementWaitMs);
+    connect(&m_replacementWait, &QTimer::timeout, this, [this] {
+        m_stopping = false;
+        LoadReplacement();
+    });
+    m_loadLimit.setSingleShot(true);
+    m_loadLimit.setInterval(LoadLimitMs);
+    // A page still loading (a frame whose source never answers, a script that keeps adding
+    // parts) is stopped; the engine then reports it ended, and what it holds is read.
+    connect(&m_loadLimit, &QTimer::timeout, this, [this] {
+        if (m_busy && !m_stopping)
+            m_page->triggerAction(QWebEnginePage::Stop);
+    });
+
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
@@ -130,8 +145,8 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
 WebEngineBrowser::~WebEngineBrowser()
 {
     // Unanswered link reads stay unanswered: their callers may be going away too.
-    for (const std::shared_ptr<LinksCallback> &read : std::as_const(m_pendingReads))
-        *read = nullptr;
+    for (const Read &read : std::as_const(m_pendingReads))
+        read->callback = nullptr;
     // The view and the page must go before the profile they use.
     delete m_view;
     delete m_page;
@@ -153,7 +168,35 @@ void WebEngineBrowser::Navigate(const QString &address)
     const QUrl url(address);
     if (!IsSilentAddress(url) && !IsWebAddress(url))
         throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
+    // Whatever the current document answers from now on is no longer wanted.
+    ++m_document;
+    if (!m_busy && !m_replacement) {
+        Load(url);
+        return;
+    }
+    // The engine reports a load that replaces one under way as part of the old one: it may end
+    // the pair with the old load's end and never report the new one's. So the old load is
+    // stopped first, its end passes unreported, and only then does the new one start.
+    m_replacement = url;
+    if (m_busy && !m_stopping) {
+        m_stopping = true;
+        m_replacementWait.start();
+        m_page->triggerAction(QWebEnginePage::Stop);
+    }
+}
+
+void WebEngineBrowser::Load(const QUrl &url)
+{
+    m_replacement.reset();
+    m_replacementWait.stop();
+    m_quietBlank = IsSilentAddress(url);
     m_page->load(url);
+}
+
+void WebEngineBrowser::LoadReplacement()
+{
+    if (m_replacement && !m_stopping)
+        Load(*m_replacement);
 }
 
 void WebEngineBrowser::ReadLinks(LinksCallback callback)
@@ -162,24 +205,42 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
         callback(LinkSnapshot{});
         return;
     }
-    auto read = std::make_shared<LinksCallback>(std::move(callback));
+    auto read = std::make_shared<PendingRead>(PendingRead{std::move(callback), m_document});
     m_pendingReads.append(read);
     m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
                           [this, read](const QVariant &result) {
                               Answer(read, SnapshotFromScriptResult(result));
                           });
-    QTimer::singleShot(LinkReadTimeoutMs, this,
-                       [this, read] { Answer(read, LinkSnapshot{{}, false}); });
+    QTimer::singleShot(LinkReadTimeoutMs, this, [this, read] { GiveUp(read); });
 }
 
-void WebEngineBrowser::Answer(const std::shared_ptr<LinksCallback> &read,
-                              const LinkSnapshot &snapshot)
+void WebEngineBrowser::Answer(const Read &read, LinkSnapshot snapshot)
 {
-    // Each read is answered once: by the page, by the timeout, or when the process died.
-    if (!*read)
+    // Each read is answered once: by the page, by the timeout, or when the process died; a read
+    // given up on may be answered once more, by the page.
+    if (!read->callback)
         return;
     m_pendingReads.removeOne(read);
-    std::exchange(*read, nullptr)(snapshot);
+    LinksCallback callback = std::exchange(read->callback, nullptr);
+    if (read->gaveUp) {
+        // A late answer describes the document as it was asked about; once another document
+        // may be loaded, it would put that document's links in the wrong place.
+        if (read->document != m_document)
+            return;
+        snapshot.late = true;
+    }
+    callback(snapshot);
+}
+
+void WebEngineBrowser::GiveUp(const Read &read)
+{
+    if (!read->callback || read->gaveUp)
+        return;
+    read->gaveUp = true;
+    // A copy: the read stays pending for the page's late answer, and the callback may run
+    // anything, a new read or search among it.
+    const LinksCallback callback = read->callback;
+    callback(LinkSnapshot{{}, false});
 }
 
 LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
@@ -251,21 +312,40 @@ DocumentFacts WebEngineBrowser::FactsFromScriptResult(const QVariant &result)
 
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    // The blank page and the engine's initial empty page are loaded quietly.
-    if (IsSilentAddress(info.url())) {
-        m_busy = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    ++m_document;
+    const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (m_stopping) {
+        // The end of a load that a new navigation replaced: it is not reported. The new load
+        // starts outside the engine's notification.
+        if (!started) {
+            m_stopping = false;
+            m_replacementWait.stop();
+            QMetaObject::invokeMethod(this, &WebEngineBrowser::LoadReplacement,
+                                      Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (m_replacement)
+        return;
+
+    // The blank page the program asked for and the engine's initial empty page are loaded
+    // quietly; a blank page that a document loads by itself is not.
+    if (info.url().isEmpty() || (m_quietBlank && IsSilentAddress(info.url()))) {
+        m_busy = started;
         return;
     }
 
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_busy = true;
+        m_loadLimit.start();
         Q_EMIT DownloadBegin();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_busy = false;
+        m_loadLimit.stop();
         m_documentLost = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
         Q_EMIT DownloadComplete();
         break;
@@ -279,9 +359,17 @@ void WebEngineBrowser::OnRenderProcessTerminated()
     // previous document. Ending it here as well would report one load twice, or report it (and
     // clear Busy()) while its page is still on its way.
     m_documentLost = true;
+    ++m_document;
     // The engine drops the script calls the dead process had not answered; their callers are
-    // still waiting, and the document they asked about is gone.
-    const QList<std::shared_ptr<LinksCallback>> reads = m_pendingReads;
-    for (const std::shared_ptr<LinksCallback> &read : reads)
-        Answer(read, LinkSnapshot{});
+    // still waiting, and the document they asked about is gone. Reads already given up on have
+    // had their answer.
+    const QList<Read> reads = m_pendingReads;
+    for (const Read &read : reads) {
+        if (read->gaveUp) {
+            m_pendingReads.removeOne(read);
+            read->callback = nullptr;
+        } else {
+            Answer(read, LinkSnapshot{});
+        }
+    }
 }

@@ -3,8 +3,11 @@
 #include "Browser.h"
 
 #include <QPointer>
+#include <QUrl>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class HiddenPage;
 class QWebEngineLoadingInfo;
@@ -26,6 +29,11 @@ public:
     bool Busy() const override { return m_busy; }
     QWidget *View() override;
 
+    // How long a link read waits for the page before it gives up, and how long a load may go on
+    // before it is stopped and read as it stands.
+    static constexpr int LinkReadTimeoutMs = 5000;
+    static constexpr int LoadLimitMs = 15000;
+
     // Turns what the link script returned into a snapshot (exposed for tests).
     static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
     static DocumentFacts FactsFromScriptResult(const QVariant &result);
@@ -33,9 +41,21 @@ public:
     static QString UserAgentWithoutEngineName(const QString &userAgent);
 
 private:
+    // A link read under way: who asked, about which document, and whether it was given up on.
+    struct PendingRead
+    {
+        LinksCallback callback;
+        quint64 document = 0;
+        bool gaveUp = false;
+    };
+    using Read = std::shared_ptr<PendingRead>;
+
+    void Load(const QUrl &url);
+    void LoadReplacement();
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
     void OnRenderProcessTerminated();
-    void Answer(const std::shared_ptr<LinksCallback> &read, const LinkSnapshot &snapshot);
+    void Answer(const Read &read, LinkSnapshot snapshot);
+    void GiveUp(const Read &read);
 
     QWebEngineProfile *m_profile;
     HiddenPage *m_page;
@@ -44,6 +64,18 @@ private:
     // Set when the last load failed or the page's process died: the document then counts as
     // one without links, so an error page's own links are never read.
     bool m_documentLost = false;
+    // Set while the blank page the program asked for loads; its loads are not reported.
+    bool m_quietBlank = false;
+    // Changes whenever the loaded document may have changed (a load began or ended, the
+    // process died), so that a late answer can tell whether it still describes the document.
+    quint64 m_document = 0;
+    // The address to load once the load it replaces has stopped (see Navigate).
+    std::optional<QUrl> m_replacement;
+    // Set from the Stop that ends a replaced load until that load has ended.
+    bool m_stopping = false;
+    QTimer m_replacementWait;
+    // Stops a load that goes on too long.
+    QTimer m_loadLimit;
     // Link reads the page has not answered yet.
-    QList<std::shared_ptr<LinksCallback>> m_pendingReads;
+    QList<Read> m_pendingReads;
 };

@@ -14,7 +14,7 @@ void FakeBrowser::Navigate(const QString &address)
 void FakeBrowser::ReadLinks(LinksCallback callback)
 {
     if (holdLinks)
-        m_heldReads.append({std::move(callback), document});
+        m_heldReads.append({std::move(callback), document, false});
     else
         callback(document);
 }
@@ -35,8 +35,24 @@ bool FakeBrowser::AskForNewWindow()
 void FakeBrowser::ReleaseLinks()
 {
     const auto held = std::exchange(m_heldReads, {});
-    for (const auto &[callback, snapshot] : held)
-        callback(snapshot);
+    for (const HeldRead &read : held) {
+        LinkSnapshot snapshot = read.snapshot;
+        snapshot.late = read.gaveUp;
+        read.callback(snapshot);
+    }
+}
+
+void FakeBrowser::GiveUpLinks()
+{
+    // Answers may start new reads; those are not given up on here.
+    const qsizetype count = m_heldReads.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (m_heldReads.at(i).gaveUp)
+            continue;
+        m_heldReads[i].gaveUp = true;
+        const LinksCallback callback = m_heldReads.at(i).callback;
+        callback(LinkSnapshot{{}, false});
+    }
 }
 
 LinkSnapshot Links(std::initializer_list<std::pair<const char *, const char *>> links,

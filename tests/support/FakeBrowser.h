@@ -23,8 +23,12 @@ public:
     void Begin() { Q_EMIT DownloadBegin(); }
     // Asks for a new window as a page would; returns the cancel flag the listeners left.
     bool AskForNewWindow();
-    // Answers the link reads held back while holdLinks was set, with the documents they read.
+    // Answers the link reads held back while holdLinks was set, with the documents they read;
+    // reads given up on before are answered `late`.
     void ReleaseLinks();
+    // Gives up on the held reads as a page too busy to answer would: each gets an unreadable
+    // snapshot now and stays held for its late answer.
+    void GiveUpLinks();
 
     QStringList navigations; // every address handed to Navigate, in order
     LinkSnapshot document;   // the loaded document, as ReadLinks sees it
@@ -34,7 +38,13 @@ public:
     QWidget *view = nullptr;     // the page's widget, if the test gives it one (not owned)
 
 private:
-    QList<std::pair<LinksCallback, LinkSnapshot>> m_heldReads;
+    struct HeldRead
+    {
+        LinksCallback callback;
+        LinkSnapshot snapshot;
+        bool gaveUp = false;
+    };
+    QList<HeldRead> m_heldReads;
 };
 
 // Builds a snapshot from (href, text) pairs.
