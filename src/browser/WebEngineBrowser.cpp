@@ -196,7 +196,7 @@ void WebEngineBrowser::Load(const QUrl &url)
 void WebEngineBrowser::LoadReplacement()
 {
     if (m_replacement && !m_stopping)
-        Load(*m_replacement);
+        Load(QUrl(*m_replacement)); // a copy: Load clears the replacement
 }
 
 void WebEngineBrowser::ReadLinks(LinksCallback callback)
