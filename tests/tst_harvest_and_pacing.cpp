@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +65,11 @@ private Q_SLOTS:
     void many_links_with_case_variants();
 
     void rearm_waits_while_the_browser_is_busy();
+    void busy_page_gets_its_tick_data();
+    void busy_page_gets_its_tick();
+    void busy_page_tick_is_dropped_by_a_new_search();
+    void late_link_answers_data();
+    void late_link_answers();
     void rearm_sets_the_interval_of_the_speed_data();
     void rearm_sets_the_interval_of_the_speed();
     void speed_change_takes_effect_at_the_next_idle_page();
@@ -269,6 +275,109 @@ void TestHarvestAndPacing::rearm_waits_while_the_browser_is_busy()
     m_browser->Complete(Links({{Share1, "one"}}));
     QVERIFY(m_form->Timer1()->Enabled());
     QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+}
+
+void TestHarvestAndPacing::busy_page_gets_its_tick_data()
+{
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("page still busy after its harvest") << false;
+    // A page that reloads itself without pause is harvested again and again, always busy.
+    QTest::newRow("page harvested again and again while busy") << true;
+}
+
+void TestHarvestAndPacing::busy_page_gets_its_tick()
+{
+    QFETCH(bool, reloads);
+    const LinkSnapshot page = Links({{Share1, "one"}, {Page11, "2"}});
+    Control<QComboBox>(*m_form, "ComboBox_WangSu")->setCurrentIndex(0); // 2 s
+    m_browser->busy = true;
+    m_browser->Complete(page);
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QCOMPARE(StatusText(*m_form, 0), u"正在查询..."_qs);
+
+    // The tick is due within twice the interval; the bound only keeps a faulty build from
+    // waiting for ever.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_browser->navigations.isEmpty() && waited.elapsed() < 20000) {
+        QTest::qWait(100);
+        if (reloads)
+            m_browser->Complete(page);
+    }
+
+    QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page11)});
+    QVERIFY(m_form->InSecondQuery);
+    QVERIFY(m_form->Timer1()->Enabled());
+    QCOMPARE(m_form->Timer1()->Interval(), 2000);
+    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+    QCOMPARE(Items(Titles()), QStringList{u"one<|>"_qs + QString::fromLatin1(Share1)});
+}
+
+void TestHarvestAndPacing::busy_page_tick_is_dropped_by_a_new_search()
+{
+    Control<QComboBox>(*m_form, "ComboBox_WangSu")->setCurrentIndex(0); // 2 s
+    m_browser->busy = true;
+    m_browser->Complete(Links({{Page11, "2"}}));
+    SearchButton()->setEnabled(true);
+    SearchButton()->click();
+    m_browser->navigations.clear();
+
+    // Past the old page's due tick: the new search, still waiting for its page, is left alone.
+    QTest::qWait(5000);
+    QCOMPARE(m_browser->navigations, QStringList());
+    QVERIFY(!m_form->Timer1()->Enabled());
+    QVERIFY(!SearchButton()->isEnabled());
+}
+
+void TestHarvestAndPacing::late_link_answers_data()
+{
+    QTest::addColumn<QString>("between"); // what happens between giving up and the late answer
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("queue");
+    QTest::addColumn<QString>("total");
+
+    const QString untouched = u"Tolvane QQ群:31415926"_qs;
+    QTest::newRow("the search goes on: the answer is harvested")
+        << QString() << QStringList{u"one<|>"_qs + QString::fromLatin1(Share1)}
+        << QStringList{QString::fromLatin1(Page11)} << u"共[1个资源]"_qs;
+    QTest::newRow("a new search started: the answer is dropped")
+        << u"new search"_qs << QStringList() << QStringList() << untouched;
+    QTest::newRow("the search ended: the answer is dropped")
+        << u"end"_qs << QStringList() << QStringList() << untouched;
+}
+
+void TestHarvestAndPacing::late_link_answers()
+{
+    QFETCH(QString, between);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, queue);
+    QFETCH(QString, total);
+
+    m_browser->holdLinks = true;
+    m_browser->Complete(Links({{Share1, "one"}, {Page11, "2"}}));
+    m_browser->GiveUpLinks();
+    // Giving up unblocks the walk: the timer is armed though nothing was read.
+    QVERIFY(m_form->Timer1()->Enabled());
+    QCOMPARE(m_form->Timer1()->Interval(), 3000);
+    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+    QCOMPARE(Titles()->count(), 0);
+
+    // Another speed: a late answer that armed the timer again would take it up.
+    Control<QComboBox>(*m_form, "ComboBox_WangSu")->setCurrentIndex(2);
+    if (between == u"new search") {
+        SearchButton()->setEnabled(true);
+        SearchButton()->click();
+    } else if (between == u"end") {
+        m_form->Timer1Timer();
+        QVERIFY(SearchButton()->isEnabled());
+    }
+    m_browser->ReleaseLinks();
+
+    QCOMPARE(Items(Titles()), records);
+    QCOMPARE(Items(Queue()), queue);
+    QCOMPARE(StatusText(*m_form, 1), total);
+    QCOMPARE(m_form->Timer1()->Interval(), 3000);
+    QCOMPARE(m_form->Timer1()->Enabled(), between.isEmpty());
 }
 
 void TestHarvestAndPacing::rearm_sets_the_interval_of_the_speed_data()

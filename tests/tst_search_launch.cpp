@@ -4,6 +4,8 @@
 #include "PacingTimer.h"
 #include "Unit1.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,11 +27,16 @@ private Q_SLOTS:
     void resets_the_earlier_search();
     void navigation_error_is_swallowed();
     void late_links_of_an_earlier_search_are_dropped();
+    void presses_during_a_search_start_nothing_data();
+    void presses_during_a_search_start_nothing();
     void download_begin_shows_searching();
     void new_windows_are_refused();
 
 private:
     void Search(const QString &term);
+    // Presses the search button by mouse ("click"), by Enter in the search box ("enter") or by
+    // the accessibility press action ("accessibility").
+    void Press(const QString &how);
 
     FakeBrowser *m_browser = nullptr;
     TForm1 *m_form = nullptr;
@@ -148,6 +155,60 @@ void TestSearchLaunch::late_links_of_an_earlier_search_are_dropped()
     QCOMPARE(titles->count(), 1);
     QCOMPARE(titles->item(0)->text(), u"second's share<|>http://pan.baidu.com/share/link?shareid=2"_qs);
     QCOMPARE(StatusText(*m_form, 1), u"共[1个资源]"_qs);
+    QVERIFY(m_form->Timer1()->Enabled());
+}
+
+void TestSearchLaunch::Press(const QString &how)
+{
+    auto *button = Control<QPushButton>(*m_form, "Button_Search1");
+    if (how == u"click") {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (how == u"enter") {
+        QTest::keyClick(Control<QComboBox>(*m_form, "ComboBox_Search")->lineEdit(), Qt::Key_Return);
+    } else {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+}
+
+void TestSearchLaunch::presses_during_a_search_start_nothing_data()
+{
+    QTest::addColumn<QStringList>("presses");
+
+    // The accessibility press clicks a moment later, when the button is already disabled.
+    QTest::newRow("accessibility press, then a click before it lands")
+        << QStringList{u"accessibility"_qs, u"click"_qs};
+    QTest::newRow("accessibility press, then Enter before it lands")
+        << QStringList{u"accessibility"_qs, u"enter"_qs};
+    QTest::newRow("click, then Enter and an accessibility press")
+        << QStringList{u"click"_qs, u"enter"_qs, u"accessibility"_qs};
+}
+
+void TestSearchLaunch::presses_during_a_search_start_nothing()
+{
+    QFETCH(QStringList, presses);
+    QLineEdit *edit = Control<QComboBox>(*m_form, "ComboBox_Search")->lineEdit();
+    edit->setFocus();
+    TypeText(edit, u"same"_qs);
+    auto *button = Control<QPushButton>(*m_form, "Button_Search1");
+    QVERIFY(button->isEnabled());
+
+    for (const QString &how : std::as_const(presses)) {
+        Press(how);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Long past the delayed click of an accessibility press.
+    QTest::qWait(400);
+
+    QCOMPARE(m_browser->navigations,
+             QStringList{u"http://www.bing.com/search?q=site:pan.baidu.com/ %73%61%6D%65"_qs});
+    QVERIFY(!button->isEnabled());
+    // The one search is still the running one: its page is read and arms the timer.
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
+    QCOMPARE(Items(Control<QListWidget>(*m_form, "ListBox_Title")),
+             QStringList{u"one<|>http://pan.baidu.com/share/link?shareid=1"_qs});
     QVERIFY(m_form->Timer1()->Enabled());
 }
 
