@@ -245,29 +245,44 @@ void TestWebEngineSearchEnds::page_too_busy_to_answer_in_time()
 
 void TestWebEngineSearchEnds::search_pressed_again_while_its_page_loads_data()
 {
-    QTest::addColumn<bool>("editedBetween");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("firstPageRecords");
     QTest::addColumn<int>("firstPageRequests");
 
+    const QStringList onlyPage{ShareRecord(1, QStringLiteral("一"))};
     // An accessibility press (a delayed click), a mouse click and Enter, within a moment.
-    QTest::newRow("three presses at once start one search") << false << 1;
+    QTest::newRow("three presses at once start one search") << u"presses"_qs << onlyPage << 1;
     // Editing the term back to what it was enables the button: a second search for the same
     // address starts while the first one's page is still on its way.
-    QTest::newRow("the same term searched again") << true << 2;
+    QTest::newRow("the same term again before its page arrives") << u"before"_qs << onlyPage << 2;
+    // The first answer has begun to arrive and ends while the second is still on its way; the
+    // server answers the second request with another page, so that the records tell which page
+    // was read.
+    QTest::newRow("the same term again while its page arrives")
+        << u"arriving"_qs << QStringList{ShareRecord(2, QStringLiteral("二"))} << 2;
 }
 
 void TestWebEngineSearchEnds::search_pressed_again_while_its_page_loads()
 {
-    QFETCH(bool, editedBetween);
+    QFETCH(QString, how);
+    QFETCH(QStringList, firstPageRecords);
     QFETCH(int, firstPageRequests);
-    const QString secondPage =
-        ServePages(QString(), ShareLink(1, QStringLiteral("一")) + SecondPageLink, 1500);
+    const QString firstBody = ShareLink(1, QStringLiteral("一")) + SecondPageLink;
+    const QString secondPage = ServePages(QString(), firstBody, how == u"before" ? 1500 : 0);
+    if (how == u"arriving") {
+        Response first;
+        first.body = Html(QString(), firstBody).toUtf8();
+        first.earlyBodyBytes = first.body.indexOf("</a>");
+        first.delayMs = 1500;
+        m_server->Serve(QStringLiteral("/search"), first);
+    }
 
     TForm1 form(new WebEngineBrowser);
     Prepare(form, QStringLiteral("极快"));
     auto *button = Control<QPushButton>(form, "Button_Search1");
     QLineEdit *edit = Control<QComboBox>(form, "ComboBox_Search")->lineEdit();
 
-    if (!editedBetween) {
+    if (how == u"presses") {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
         QVERIFY(accessible && accessible->actionInterface());
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -278,6 +293,13 @@ void TestWebEngineSearchEnds::search_pressed_again_while_its_page_loads()
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/search")).size(), 1,
                                   SearchTimeout);
+        if (how == u"arriving") {
+            QTest::qWait(300); // the first part of the page is in
+            Response second;
+            second.body = Html(QString(), ShareLink(2, QStringLiteral("二")) + SecondPageLink).toUtf8();
+            second.delayMs = 3000;
+            m_server->Serve(QStringLiteral("/search"), second);
+        }
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_X);
@@ -289,9 +311,8 @@ void TestWebEngineSearchEnds::search_pressed_again_while_its_page_loads()
     QVERIFY(!button->isEnabled());
     QVERIFY(WaitForEnd(form));
 
-    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
-             (QStringList{ShareRecord(1, QStringLiteral("一")), secondPage}));
-    QCOMPARE(StatusText(form, 1), QStringLiteral("共[2个资源]"));
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")), firstPageRecords + QStringList{secondPage});
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[%1个资源]").arg(firstPageRecords.size() + 1));
     QStringList expectedPages;
     for (int i = 0; i < firstPageRequests; ++i)
         expectedPages.append(QueryPrefix + u"term"_qs);
