@@ -202,12 +202,16 @@ private Q_SLOTS:
     void failed_load_completes_without_links();
     void blank_page_is_silent_data();
     void blank_page_is_silent();
+    void blank_page_a_document_loads_is_reported_data();
+    void blank_page_a_document_loads_is_reported();
     void busy_while_a_slow_page_loads_data();
     void busy_while_a_slow_page_loads();
     void render_process_death_mid_page();
     void render_process_death_while_next_page_is_on_its_way();
     void render_process_death_answers_a_link_read_under_way();
     void a_page_that_never_answers_is_read_as_unreadable();
+    void late_answer_of_a_busy_page_data();
+    void late_answer_of_a_busy_page();
     void navigate_only_visits_web_pages_data();
     void navigate_only_visits_web_pages();
     void user_agent_without_engine_name_data();
@@ -821,6 +825,45 @@ void TestWebEngineBrowser::blank_page_is_silent()
     QCOMPARE(Pairs(*snapshot), LinkList{});
 }
 
+void TestWebEngineBrowser::blank_page_a_document_loads_is_reported_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("completes");
+
+    // The page's own load ends as the blank page's: one completed download in all.
+    QTest::newRow("while loading, by script")
+        << Html("<a href=\"/x\">x</a><script>location.href = 'about:blank';</script>"
+                "<a href=\"/y\">y</a>")
+        << 1;
+    QTest::newRow("after loading, by meta refresh")
+        << QStringLiteral("<html><head><meta http-equiv=\"refresh\" content=\"0;url=about:blank\">"
+                          "</head><body><a href=\"/x\">x</a></body></html>")
+        << 2;
+}
+
+void TestWebEngineBrowser::blank_page_a_document_loads_is_reported()
+{
+    QFETCH(QString, html);
+    QFETCH(int, completes);
+    m_server->ServeHtml(QStringLiteral("/goes-blank"), html);
+
+    WebEngineBrowser browser;
+    QSignalSpy begin(&browser, &Browser::DownloadBegin);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(m_server->Url(QStringLiteral("/goes-blank")));
+    QTRY_VERIFY_WITH_TIMEOUT(PageOf(browser)->url() == QUrl(QStringLiteral("about:blank"))
+                                 && complete.size() == completes,
+                             LoadTimeout);
+    QTest::qWait(500); // no further notification trails behind
+    QCOMPARE(complete.size(), completes);
+    QCOMPARE(begin.size(), completes);
+    QVERIFY(!browser.Busy());
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
+    QVERIFY(snapshot->complete);
+}
+
 void TestWebEngineBrowser::busy_while_a_slow_page_loads_data()
 {
     QTest::addColumn<qsizetype>("earlyBodyBytes");
@@ -976,6 +1019,51 @@ void TestWebEngineBrowser::a_page_that_never_answers_is_read_as_unreadable()
     QVERIFY(snapshot);
     QCOMPARE(Pairs(*snapshot), LinkList{});
     QVERIFY(!snapshot->complete);
+}
+
+void TestWebEngineBrowser::late_answer_of_a_busy_page_data()
+{
+    QTest::addColumn<bool>("navigateMeanwhile");
+    QTest::newRow("the same document still loaded") << false;
+    QTest::newRow("another page asked for meanwhile") << true;
+}
+
+void TestWebEngineBrowser::late_answer_of_a_busy_page()
+{
+    QFETCH(bool, navigateMeanwhile);
+    // Once loaded, the page keeps its process busy for 7 s, past the 5 s a read waits.
+    m_server->ServeHtml(QStringLiteral("/busy"),
+                        Html("<a href=\"/x\">x</a><script>"
+                             "addEventListener('load', () => setTimeout(() => {"
+                             "  document.title = 'busy';"
+                             "  const end = Date.now() + 7000; while (Date.now() < end) {} }, 0));"
+                             "</script>"));
+    m_server->ServeHtml(QStringLiteral("/next"), Html("<a href=\"/n\">n</a>"));
+
+    QList<LinkSnapshot> answers;
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/busy"))));
+    QTRY_COMPARE_WITH_TIMEOUT(PageOf(browser)->title(), QStringLiteral("busy"), LoadTimeout);
+    browser.ReadLinks([&answers](const LinkSnapshot &snapshot) { answers.append(snapshot); });
+
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, LoadTimeout);
+    QCOMPARE(Pairs(answers.first()), LinkList{});
+    QVERIFY(!answers.first().complete);
+    QVERIFY(!answers.first().late);
+
+    if (navigateMeanwhile) {
+        // The answer still comes from the busy page, but describes a document left behind.
+        QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+        QTest::qWait(1000);
+        QCOMPARE(answers.size(), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, LoadTimeout);
+        QVERIFY(answers.at(1).late);
+        QVERIFY(answers.at(1).complete);
+        QCOMPARE(Pairs(answers.at(1)), (LinkList{{m_server->Url(QStringLiteral("/x")), QStringLiteral("x")}}));
+        QTest::qWait(500);
+        QCOMPARE(answers.size(), 2); // answered once more, not again
+    }
 }
 
 void TestWebEngineBrowser::navigate_only_visits_web_pages_data()
