@@ -78,6 +78,7 @@ private Q_SLOTS:
     void page_too_busy_to_answer_in_time();
     void search_pressed_again_while_its_page_loads_data();
     void search_pressed_again_while_its_page_loads();
+    void new_search_whose_page_never_arrives();
 
 private:
     // Serves `head` and `body` as the first result page of any search, and a second page with
@@ -318,6 +319,39 @@ void TestWebEngineSearchEnds::search_pressed_again_while_its_page_loads()
         expectedPages.append(QueryPrefix + u"term"_qs);
     expectedPages.append(u"x|11"_qs);
     QCOMPARE(SearchPages(m_server->Requests()), expectedPages);
+}
+
+void TestWebEngineSearchEnds::new_search_whose_page_never_arrives()
+{
+    ServePages(QString(), ShareLink(1, QStringLiteral("旧的")) + SecondPageLink);
+    // The new search's first page never sends a byte: its load is stopped at the limit while
+    // the old search's page is still the loaded document.
+    Response never;
+    never.held = true;
+    m_server->Serve(QStringLiteral("/search"), never, {{QStringLiteral("q"), QueryPrefix + u"new"_qs}});
+
+    TForm1 form(new WebEngineBrowser);
+    Prepare(form, QStringLiteral("很慢"));
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 1, SearchTimeout);
+    // Well before the first tick (5 s), and long enough after the old page began that the two
+    // cannot be mistaken for each other.
+    QTest::qWait(1500);
+
+    QLineEdit *edit = Control<QComboBox>(form, "ComboBox_Search")->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("new"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(WaitForEnd(form));
+
+    QCOMPARE(m_server->HeldCount(), 1);
+    QCOMPARE(Items(titles), QStringList{});
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[0个资源]"));
+    QCOMPARE(SearchPages(m_server->Requests()), (QStringList{QueryPrefix + u"term"_qs, QueryPrefix + u"new"_qs}));
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineSearchEnds)

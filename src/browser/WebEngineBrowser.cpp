@@ -4,6 +4,7 @@
 #include "HiddenPage.h"
 #include "WebAddress.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -87,7 +88,7 @@ const QString LinkScript = QStringLiteral(R"JS(
         // A document without the usual parts (an image, a feed) simply shows no signs.
     }
     return {links: out, address: String(document.location ? document.location.href : ''),
-            facts: read};
+            facts: read, since: performance.timeOrigin};
 })()
 )JS");
 
@@ -97,6 +98,11 @@ constexpr qsizetype LinkEntries = 3;
 // A replaced load normally ends a few milliseconds after it is stopped; a page whose process
 // is stuck in a script may not say so, and the new load must not wait for it for ever.
 constexpr int ReplacementWaitMs = 2000;
+
+// The pages' clocks and the program's are the same wall clock, read at slightly different
+// moments; a document that began loading more than this long before the program asked for a
+// page is an older one.
+constexpr qint64 ClockSlackMs = 1000;
 
 bool IsSilentAddress(const QUrl &url)
 {
@@ -190,6 +196,7 @@ void WebEngineBrowser::Load(const QUrl &url)
     m_replacement.reset();
     m_replacementWait.stop();
     m_quietBlank = IsSilentAddress(url);
+    m_requestedAtMs = QDateTime::currentMSecsSinceEpoch();
     m_page->load(url);
 }
 
@@ -209,7 +216,11 @@ void WebEngineBrowser::ReadLinks(LinksCallback callback)
     m_pendingReads.append(read);
     m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
                           [this, read](const QVariant &result) {
-                              Answer(read, SnapshotFromScriptResult(result));
+                              // A load stopped before its page arrived leaves the document
+                              // of before in place: it is none of the new page's links.
+                              const bool older =
+                                  BeganBefore(result, m_requestedAtMs - ClockSlackMs);
+                              Answer(read, older ? LinkSnapshot{} : SnapshotFromScriptResult(result));
                           });
     QTimer::singleShot(LinkReadTimeoutMs, this, [this, read] { GiveUp(read); });
 }
@@ -276,6 +287,14 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
     // Entries left over mean the script stopped at an unreadable link.
     snapshot.complete = values.size() % LinkEntries == 0;
     return snapshot;
+}
+
+bool WebEngineBrowser::BeganBefore(const QVariant &result, qint64 msSinceEpoch)
+{
+    const QVariant since = result.toMap().value(QStringLiteral("since"));
+    bool known = false;
+    const double began = since.toDouble(&known);
+    return known && began > 0 && began < double(msSinceEpoch);
 }
 
 QString WebEngineBrowser::UserAgentWithoutEngineName(const QString &userAgent)

@@ -37,6 +37,8 @@ public:
     // Turns what the link script returned into a snapshot (exposed for tests).
     static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
     static DocumentFacts FactsFromScriptResult(const QVariant &result);
+    // Whether the document the link script read began loading before the given moment.
+    static bool BeganBefore(const QVariant &result, qint64 msSinceEpoch);
     // The engine's default user agent without its "QtWebEngine/<version>" token.
     static QString UserAgentWithoutEngineName(const QString &userAgent);
 
@@ -74,6 +76,8 @@ private:
     // Set from the Stop that ends a replaced load until that load has ended.
     bool m_stopping = false;
     QTimer m_replacementWait;
+    // When the program last asked for a page (milliseconds since the epoch).
+    qint64 m_requestedAtMs = 0;
     // Stops a load that goes on too long.
     QTimer m_loadLimit;
     // Link reads the page has not answered yet.
