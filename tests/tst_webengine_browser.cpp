@@ -723,6 +723,8 @@ void TestWebEngineBrowser::attachments_are_not_saved()
             QVERIFY(QFile::remove(file));
     }
     const QStringList before = FilesUnder(home);
+    // Clearly later than the page began, so that the page cannot pass for the one asked for.
+    QTest::qWait(1500);
     QVERIFY(Load(browser, m_server->Url(QStringLiteral("/file"))));
     QCOMPARE(m_server->RequestsFor(QStringLiteral("/file")).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 1, LoadTimeout);
@@ -738,11 +740,13 @@ void TestWebEngineBrowser::attachments_are_not_saved()
     }
     QCOMPARE(written, QStringList());
 
-    // The page the attachment was asked from is still the document.
+    // The page the attachment was asked from is still the document, but it is not the page
+    // that was asked for: it reads as a document without links.
+    QCOMPARE(PageOf(browser)->url(), QUrl(m_server->Url(QStringLiteral("/page"))));
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
-    QCOMPARE(Pairs(*snapshot),
-             (LinkList{{m_server->Url(QStringLiteral("/file")), QStringLiteral("file")}}));
+    QVERIFY(snapshot->complete);
+    QCOMPARE(Pairs(*snapshot), LinkList{});
 }
 
 void TestWebEngineBrowser::failed_load_completes_without_links_data()
