@@ -13,14 +13,15 @@ const QString ChallengeScriptHost = QStringLiteral("challenges.cloudflare.com");
 const QString VerifyPath = QStringLiteral("/challenge/verify");
 const QStringView LastStepHeadings[] = {u"One last step", u"最后一步"};
 
-bool IsEngineAddress(const QString &address)
+bool IsEngineAddress(const QUrl &url)
 {
-    return IsWebAddress(address) && IsEngineHost(QUrl(address).host());
+    return IsWebAddress(url) && IsEngineHost(url.host());
 }
 
 bool IsVerifyAddress(const QString &address)
 {
-    return IsEngineAddress(address) && QUrl(address).path() == VerifyPath;
+    const QUrl url(address);
+    return IsEngineAddress(url) && url.path() == VerifyPath;
 }
 
 bool LoadsChallengeScript(const DocumentFacts &facts)
@@ -57,7 +58,7 @@ bool PointsAtVerify(const LinkSnapshot &document)
 bool IsHumanCheck(const LinkSnapshot &document)
 {
     const DocumentFacts &facts = document.facts;
-    if (!IsEngineAddress(document.address) || facts.resultList)
+    if (facts.resultList || !IsEngineAddress(QUrl(document.address)))
         return false;
     if (!facts.captchaBox && !facts.challengeWidget)
         return false;

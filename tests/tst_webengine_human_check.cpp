@@ -110,6 +110,21 @@ public:
     QStringList navigations;
 };
 
+// The window and its browser as the program makes them: the browser after the window's first
+// paint, its view only when something shows it.
+struct ProgramWindow
+{
+    RecordingBrowser *browser = new RecordingBrowser;
+    DeferredBrowser *deferred = new DeferredBrowser([browser = browser] { return browser; });
+    TForm1 form{deferred};
+
+    ProgramWindow()
+    {
+        deferred->CreateAfterFirstPaint(&form);
+        form.show();
+    }
+};
+
 } // namespace
 
 // The search engine's human check, through the real Qt WebEngine against pages served on
@@ -142,6 +157,8 @@ private:
     static QDialog *CheckWindow(TForm1 &form);
     // Waits until the check window is shown.
     void WaitForCheckWindow(TForm1 &form);
+    // Starts the search and walks `ticks` pages by hand, until the check window is shown.
+    void ReachCheck(TForm1 &form, int ticks);
     // Clicks the check's button with the mouse, where the page shows it.
     void ClickVerify(QWebEngineView *view);
 
@@ -249,6 +266,17 @@ void TestWebEngineHumanCheck::WaitForCheckWindow(TForm1 &form)
     QVERIFY(QTest::qWaitForWindowExposed(CheckWindow(form)));
 }
 
+void TestWebEngineHumanCheck::ReachCheck(TForm1 &form, int ticks)
+{
+    StartSearch(form);
+    if (QTest::currentTestFailed())
+        return;
+    WalkPagesByHand(form, ticks);
+    if (QTest::currentTestFailed())
+        return;
+    WaitForCheckWindow(form);
+}
+
 void TestWebEngineHumanCheck::ClickVerify(QWebEngineView *view)
 {
     // Where the button is, as the page lays it out now (asked in the page's own world, like a
@@ -295,27 +323,14 @@ void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search()
 {
     QFETCH(bool, checkFirst);
     const QStringList expected = ServeSearch(checkFirst);
-    // As the program makes them: the browser after the window's first paint, its view only
-    // when something shows it.
-    auto *browser = new RecordingBrowser;
-    auto *deferred = new DeferredBrowser([browser] { return browser; });
-    TForm1 form(deferred);
-    deferred->CreateAfterFirstPaint(&form);
-    form.show();
+    ProgramWindow program;
+    TForm1 &form = program.form;
+    RecordingBrowser *browser = program.browser;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *titles = Control<QListWidget>(form, "ListBox_Title");
     auto *queue = Control<QListWidget>(form, "ListBox_Link");
 
-    StartSearch(form);
-    if (QTest::currentTestFailed())
-        return;
-    if (!checkFirst) {
-        WalkPagesByHand(form, 1);
-        if (QTest::currentTestFailed())
-            return;
-    }
-
-    WaitForCheckWindow(form);
+    ReachCheck(form, checkFirst ? 0 : 1);
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
@@ -367,22 +382,12 @@ void TestWebEngineHumanCheck::giving_up_the_check_ends_the_search()
 {
     QFETCH(QString, how);
     const QStringList expected = ServeSearch(false);
-    // As the program makes them: the browser after the window's first paint, its view only
-    // when something shows it.
-    auto *browser = new RecordingBrowser;
-    auto *deferred = new DeferredBrowser([browser] { return browser; });
-    TForm1 form(deferred);
-    deferred->CreateAfterFirstPaint(&form);
-    form.show();
+    ProgramWindow program;
+    TForm1 &form = program.form;
+    RecordingBrowser *browser = program.browser;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    StartSearch(form);
-    if (QTest::currentTestFailed())
-        return;
-    WalkPagesByHand(form, 1);
-    if (QTest::currentTestFailed())
-        return;
-    WaitForCheckWindow(form);
+    ReachCheck(form, 1);
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
@@ -427,22 +432,12 @@ void TestWebEngineHumanCheck::check_page_opens_in_the_default_browser()
 {
     UrlCatcher desktop;
     ServeSearch(false);
-    // As the program makes them: the browser after the window's first paint, its view only
-    // when something shows it.
-    auto *browser = new RecordingBrowser;
-    auto *deferred = new DeferredBrowser([browser] { return browser; });
-    TForm1 form(deferred);
-    deferred->CreateAfterFirstPaint(&form);
-    form.show();
+    ProgramWindow program;
+    TForm1 &form = program.form;
+    RecordingBrowser *browser = program.browser;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    StartSearch(form);
-    if (QTest::currentTestFailed())
-        return;
-    WalkPagesByHand(form, 1);
-    if (QTest::currentTestFailed())
-        return;
-    WaitForCheckWindow(form);
+    ReachCheck(form, 1);
     if (QTest::currentTestFailed())
         return;
     QDialog *window = CheckWindow(form);
