@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include "ShareStatus.h"
+
 class QAbstractItemModel;
 class QListWidget;
 
@@ -17,7 +19,7 @@ class CaseFoldedIndex : public QObject
 
 public:
     // Where an item keeps the address it stands for.
-    static constexpr int AddressRole = Qt::UserRole;
+    static constexpr int AddressRole = RecordRoles::Address;
 
     explicit CaseFoldedIndex(QListWidget *list);
 
