@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +21,7 @@ HumanCheckWindow::HumanCheckWindow(QWidget *owner)
     : QDialog(owner),
       m_line(new QLabel(QStringLiteral("搜索引擎要求确认是真人在查询。请在下面的网页中完成验证，完成后查询会自动继续。"))),
       m_layout(new QVBoxLayout(this)),
+      m_back(new QPushButton(QStringLiteral("返回"))),
       m_open(new QPushButton(QStringLiteral("在浏览器中打开"))),
       m_stop(new QPushButton(QStringLiteral("停止查询")))
 {
@@ -31,24 +33,31 @@ HumanCheckWindow::HumanCheckWindow(QWidget *owner)
     m_line->setObjectName(QStringLiteral("Label_HumanCheck"));
     m_line->setWordWrap(true);
     m_line->setAccessibleName(m_line->text());
+    m_back->setObjectName(QStringLiteral("Button_Back"));
+    m_back->setAccessibleName(m_back->text());
+    m_back->setAccessibleDescription(QStringLiteral("回到上一个网页（Alt+左方向键）"));
     m_open->setObjectName(QStringLiteral("Button_OpenInBrowser"));
     m_open->setAccessibleName(m_open->text());
     m_open->setAccessibleDescription(QStringLiteral("用默认浏览器打开这个验证网页"));
     m_stop->setObjectName(QStringLiteral("Button_StopSearch"));
     m_stop->setAccessibleName(m_stop->text());
-    // Enter belongs to the page (its check may want it): neither button takes it.
-    for (QPushButton *button : {m_open, m_stop}) {
+    // Enter in the page belongs to the page (its check may want it): no button is the
+    // default. A focused button takes Enter as it takes Space (see eventFilter).
+    for (QPushButton *button : {m_back, m_open, m_stop}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->installEventFilter(this);
     }
 
     m_layout->addWidget(m_line);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_back);
     buttons->addStretch(1);
     buttons->addWidget(m_open);
     buttons->addWidget(m_stop);
     m_layout->addLayout(buttons);
 
+    connect(m_back, &QPushButton::clicked, this, &HumanCheckWindow::BackRequested);
     connect(m_open, &QPushButton::clicked, this, &HumanCheckWindow::OpenInBrowserRequested);
     connect(m_stop, &QPushButton::clicked, this, &HumanCheckWindow::reject);
     // Esc stops wherever the focus is, the page included: a dialog only hears the keys its
@@ -56,6 +65,9 @@ HumanCheckWindow::HumanCheckWindow(QWidget *owner)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &HumanCheckWindow::reject);
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, &HumanCheckWindow::BackRequested);
 }
 
 HumanCheckWindow::~HumanCheckWindow()
@@ -107,6 +119,21 @@ void HumanCheckWindow::reject()
     Dismiss();
     setResult(Rejected);
     Q_EMIT StopRequested();
+}
+
+bool HumanCheckWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (button && enter
+            && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void HumanCheckWindow::ReturnPage()

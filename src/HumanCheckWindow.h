@@ -27,21 +27,26 @@ public:
 
     QPushButton *StopButton() const { return m_stop; }
     QPushButton *OpenButton() const { return m_open; }
+    QPushButton *BackButton() const { return m_back; }
 
 Q_SIGNALS:
     // "停止查询", the close box or Esc: the user gives up the check.
     void StopRequested();
     // "在浏览器中打开": the user wants the check's page in the default browser.
     void OpenInBrowserRequested();
+    // "返回" or Alt+Left: back to the page before (the check) from a page the user went to.
+    void BackRequested();
 
 protected:
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ReturnPage();
 
     QLabel *m_line;
     QVBoxLayout *m_layout;
+    QPushButton *m_back;
     QPushButton *m_open;
     QPushButton *m_stop;
 

@@ -12,6 +12,7 @@
 #include "HumanCheckWindow.h"
 #include "PacingTimer.h"
 #include "ResultLinks.h"
+#include "SearchWalk.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -21,19 +22,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 
 using namespace FixedValues;
 
 namespace {
-
-const QString Searching = QStringLiteral("正在查询...");
-const QString SearchDone = QStringLiteral("查询完毕...");
-const QString BlankPage = QStringLiteral("about:blank");
-const QString CompleteHumanCheck = QStringLiteral("请完成人机验证...");
-const QString StoppedByHumanCheck = QStringLiteral("查询已停止：搜索引擎要求人机验证");
 
 // The window's design names two Windows fonts. Map them to the free fonts closest in shape: a
 // song-style face whose Latin letters are half as wide as its ideographs (the search caption
@@ -117,6 +111,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     m_browser->setParent(this);
     m_pageLinks = new CaseFoldedIndex(ui->ListBox_Link);
     m_records = new CaseFoldedIndex(ui->ListBox_Title);
+    m_walk = new SearchWalk(m_browser, m_timer, WalkWindow(), this);
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
@@ -147,9 +142,28 @@ TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
     // The browser may answer pending link reads as it goes: they must find no search to feed.
-    ++m_searchId;
+    m_walk->Close();
     delete m_browser;
     delete ui;
+}
+
+// What the walk drives in the window.
+SearchWalk::Window TForm1::WalkWindow()
+{
+    SearchWalk::Window window;
+    window.harvest = [this](const LinkSnapshot &snapshot) { ScanResultPage(snapshot); };
+    window.takeNextPage = [this] { return TakeNextPage(); };
+    window.clearQueue = [this] { ui->ListBox_Link->clear(); };
+    window.showStatus = [this](const QString &text) { SetStatusText(0, text); };
+    window.enableSearch = [this] { ui->Button_Search1->setEnabled(true); };
+    window.interval = [this] { return ChosenInterval(); };
+    window.showCheck = [this](const LinkSnapshot &check) { WebBrowser1HumanCheck(check); };
+    window.closeCheck = [this] {
+        if (HumanCheckShown())
+            m_humanCheck->Dismiss();
+    };
+    window.guarded = [this](const std::function<void()> &event) { RunGuarded(this, event); };
+    return window;
 }
 
 void TForm1::ConnectHandlers()
@@ -168,12 +182,12 @@ void TForm1::ConnectHandlers()
     connect(ui->Button_Search1, &QPushButton::clicked, this, guarded(&TForm1::Button_Search1Click));
     connect(ui->Button_Search2, &QPushButton::clicked, this, guarded(&TForm1::Button_Search2Click));
     connect(m_timer, &PacingTimer::Tick, this, guarded(&TForm1::Timer1Timer));
-    m_busyDeadline.setSingleShot(true);
-    connect(&m_busyDeadline, &QTimer::timeout, this, guarded(&TForm1::BusyPageDeadline));
 
     connect(m_browser, &Browser::DownloadBegin, this, guarded(&TForm1::WebBrowser1DownloadBegin));
     connect(m_browser, &Browser::DownloadComplete, this,
             guarded(&TForm1::WebBrowser1DownloadComplete));
+    connect(m_browser, &Browser::DocumentParsed, this,
+            guarded(&TForm1::WebBrowser1DocumentParsed));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
@@ -306,69 +320,28 @@ void TForm1::Button_Search1Click()
     // accessibility press, a keyboard click) lands even after the button has been disabled.
     if (!ui->Button_Search1->isEnabled())
         return;
-    // A new search leaves a check of the old one behind.
-    if (HumanCheckShown())
-        m_humanCheck->Dismiss();
-    m_searchStopped = false;
     ui->Button_Search1->setEnabled(false);
-    SetStatusText(0, Searching);
+    SetStatusText(0, SearchWalk::Searching());
     InSecondQuery = false;
-    // A timer left running by an earlier search could tick before this search's first page is
-    // harvested and abandon it.
-    m_timer->SetEnabled(false);
-    m_busyDeadline.stop();
-    ++m_searchId;
-    m_searching = true;
     ui->ListBox_Link->clear();
     ui->ListBox_Title->clear();
-
-    const QString address = SearchAddressPrefix + EncodeSearchTerm(ui->ComboBox_Search->currentText());
-    try {
-        m_browser->Navigate(address);
-    } catch (const std::exception &) {
-        // A search that cannot start just ends; editing the term enables the button again.
-    }
+    // A search that cannot start just ends; editing the term enables the button again.
+    m_walk->Start(SearchAddressPrefix + EncodeSearchTerm(ui->ComboBox_Search->currentText()));
 }
 
 void TForm1::WebBrowser1DownloadBegin()
 {
-    SetStatusText(0, Searching);
+    m_walk->LoadBegun();
 }
 
 void TForm1::WebBrowser1DownloadComplete()
 {
-    if (m_searchStopped)
-        return;
-    const QPointer<TForm1> self(this);
-    const quint64 search = m_searchId;
-    m_browser->ReadLinks([self, search](const LinkSnapshot &snapshot) {
-        // The window may be gone, or a new search may have started, by the time the links come.
-        if (!self || self->m_searchId != search)
-            return;
-        // A late answer (the read had given up and the walk went on) still counts while its
-        // search runs; the timer was armed when the read gave up.
-        if (snapshot.late && !self->m_searching)
-            return;
-        // The engine asks whether a person is searching: its page is shown, never harvested.
-        if (IsHumanCheck(snapshot)) {
-            RunGuarded(self, [&] { self->WebBrowser1HumanCheck(snapshot); });
-            return;
-        }
-        if (self->HumanCheckShown()) {
-            // A read that found no document says nothing about the check.
-            if (snapshot.address.isEmpty())
-                return;
-            // The check is passed: the search goes on with this document.
-            self->m_humanCheck->Dismiss();
-        }
-        try {
-            self->ScanResultPage(snapshot);
-        } catch (const std::exception &) {
-            // A pass that fails keeps what it added; the timer is armed all the same.
-        }
-        if (!snapshot.late)
-            RunGuarded(self, [&] { self->RearmTimer(); });
-    });
+    m_walk->LoadEnded();
+}
+
+void TForm1::WebBrowser1DocumentParsed()
+{
+    m_walk->DocumentParsed();
 }
 
 void TForm1::WebBrowser1NewWindow2(bool *cancel)
@@ -407,14 +380,10 @@ bool TForm1::HumanCheckShown() const
     return m_humanCheck && m_humanCheck->isVisible();
 }
 
-// The pacing stops while the user passes the check in the browser's own page, shown in a window
-// of its own; the queue is kept for when the search goes on.
+// The engine asks whether a person is searching: its page is shown in a window of its own,
+// where the user can pass the check.
 void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
 {
-    m_timer->SetEnabled(false);
-    // Nor may a busy page's due tick take the browser away from the check.
-    m_busyDeadline.stop();
-    SetStatusText(0, CompleteHumanCheck);
     m_humanCheckAddress = check.address;
     if (!m_humanCheck) {
         m_humanCheck = new HumanCheckWindow(this);
@@ -422,6 +391,8 @@ void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
                 [this] { RunGuarded(this, [this] { HumanCheckStopClick(); }); });
         connect(m_humanCheck, &HumanCheckWindow::OpenInBrowserRequested, this,
                 [this] { RunGuarded(m_humanCheck, [this] { HumanCheckOpenClick(); }); });
+        connect(m_humanCheck, &HumanCheckWindow::BackRequested, this,
+                [this] { RunGuarded(m_humanCheck, [this] { HumanCheckBackClick(); }); });
     }
     m_humanCheck->ShowPage(m_browser->View());
 }
@@ -429,21 +400,19 @@ void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
 // The user gave the check up: the search ends where it is, with what it found.
 void TForm1::HumanCheckStopClick()
 {
-    m_searchStopped = true;
-    ++m_searchId; // link reads still under way belong to the stopped search
-    m_timer->SetEnabled(false);
-    m_busyDeadline.stop();
-    m_searching = false;
-    ui->ListBox_Link->clear();
-    ui->Button_Search1->setEnabled(true);
-    SetStatusText(0, StoppedByHumanCheck);
-    m_browser->Navigate(BlankPage);
+    m_walk->StopAtCheck();
 }
 
 // For a check the embedded engine cannot pass: the user's own browser may.
 void TForm1::HumanCheckOpenClick()
 {
     OpenInDefaultBrowser(m_humanCheck, m_humanCheckAddress);
+}
+
+// Back to the check from a page the user went to inside its window.
+void TForm1::HumanCheckBackClick()
+{
+    m_browser->GoBack();
 }
 
 int TForm1::ChosenInterval() const
@@ -457,33 +426,6 @@ int TForm1::ChosenInterval() const
     return interval;
 }
 
-void TForm1::RearmTimer()
-{
-    if (m_browser->Busy()) {
-        // A later download-complete normally comes and re-arms. A page that keeps loading
-        // (one that reloads itself without pause) never leaves a moment without a load, so the
-        // next tick comes at the latest twice the interval after the page's first harvest.
-        if (!m_timer->Enabled() && !m_busyDeadline.isActive())
-            m_busyDeadline.start(2 * ChosenInterval());
-        return;
-    }
-    ArmTimer();
-}
-
-void TForm1::ArmTimer()
-{
-    m_busyDeadline.stop();
-    m_timer->SetInterval(ChosenInterval());
-    m_timer->SetEnabled(true);
-    SetStatusText(0, SearchDone);
-}
-
-void TForm1::BusyPageDeadline()
-{
-    ArmTimer();
-    Timer1Timer();
-}
-
 void TForm1::Timer1Timer()
 {
     ui->Button_Search2->click();
@@ -491,25 +433,19 @@ void TForm1::Timer1Timer()
 
 void TForm1::Button_Search2Click()
 {
+    m_walk->Tick();
+}
+
+// The continuation step's queue: from the first continuation on, no page links are queued.
+std::optional<QString> TForm1::TakeNextPage()
+{
     InSecondQuery = true;
-    try {
-        if (ui->ListBox_Link->count() > 0) {
-            // Taken off the queue first: a page the browser refuses is dropped, not tried again
-            // at every tick while the pages after it wait.
-            QListWidgetItem *next = ui->ListBox_Link->takeItem(0);
-            const QString address = next->text();
-            delete next;
-            m_browser->Navigate(address);
-        } else {
-            m_timer->SetEnabled(false);
-            m_busyDeadline.stop();
-            m_searching = false;
-            ui->Button_Search1->setEnabled(true);
-            m_browser->Navigate(BlankPage);
-        }
-    } catch (const std::exception &) {
-        // The next tick takes the next page.
-    }
+    if (ui->ListBox_Link->count() == 0)
+        return std::nullopt;
+    // Taken off the queue first: a page the browser refuses is dropped, not tried again at every
+    // tick while the pages after it wait.
+    const std::unique_ptr<QListWidgetItem> next(ui->ListBox_Link->takeItem(0));
+    return next->text();
 }
 
 // --- Results ----------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "SearchWalk.h"
+
 #include <QString>
-#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class Browser;
 class CaseFoldedIndex;
@@ -45,13 +48,13 @@ public:
     void Button_Search1Click();
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
+    void WebBrowser1DocumentParsed();
     void WebBrowser1NewWindow2(bool *cancel);
     void ScanResultPage(const LinkSnapshot &snapshot);
     void WebBrowser1HumanCheck(const LinkSnapshot &check);
     void HumanCheckStopClick();
     void HumanCheckOpenClick();
-    void RearmTimer();
-    void BusyPageDeadline();
+    void HumanCheckBackClick();
     void Timer1Timer();
     void Button_Search2Click();
 
@@ -71,6 +74,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    SearchWalk::Window WalkWindow();
     void ConnectHandlers();
     void SetStatusText(int panel, const QString &text);
     QString VersionText() const;
@@ -80,24 +84,15 @@ private:
     bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
     bool HumanCheckShown() const;
     int ChosenInterval() const;
-    void ArmTimer();
+    std::optional<QString> TakeNextPage();
 
     Ui::TForm1 *ui;
     Browser *m_browser;
     PacingTimer *m_timer;
     CaseFoldedIndex *m_pageLinks;
     CaseFoldedIndex *m_records;
-    // Counts searches, so that a link snapshot that arrives late can tell whether it still
-    // belongs to the running search.
-    quint64 m_searchId = 0;
-    // From a search's start until a tick finds the queue empty.
-    bool m_searching = false;
-    // Runs the next tick when a harvested page stays busy too long (see RearmTimer).
-    QTimer m_busyDeadline;
+    SearchWalk *m_walk;
     bool m_searchIsDefault = false;
-    // Set when the user gave up a human check, until the next search: loads that still end
-    // after that are not harvested.
-    bool m_searchStopped = false;
     HumanCheckWindow *m_humanCheck = nullptr;
     QString m_humanCheckAddress; // the address of the check page shown
 };

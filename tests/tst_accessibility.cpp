@@ -161,6 +161,7 @@ void TestAccessibility::combo_boxes_keep_their_names()
 void TestAccessibility::hidden_parts_are_not_exposed()
 {
     // The page queue holds addresses while a search runs; it stays out of sight all the same.
+    PressSearch(*m_form);
     m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=11", "2"}}));
     QCOMPARE(Control<QListWidget>(*m_form, "ListBox_Link")->count(), 1);
 
@@ -185,6 +186,7 @@ void TestAccessibility::hidden_parts_are_not_exposed()
 
 void TestAccessibility::result_items_carry_their_records()
 {
+    PressSearch(*m_form);
     m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "资料合集"},
                                {"http://pan.baidu.com/share/link?shareid=2", "second"}}));
     auto *list = Control<QListWidget>(*m_form, "ListBox_Title");

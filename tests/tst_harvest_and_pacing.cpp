@@ -307,7 +307,8 @@ void TestHarvestAndPacing::busy_page_gets_its_tick()
 
     QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page11)});
     QVERIFY(m_form->InSecondQuery);
-    QVERIFY(m_form->Timer1()->Enabled());
+    // The timer waits for that page's harvest.
+    QVERIFY(!m_form->Timer1()->Enabled());
     QCOMPARE(m_form->Timer1()->Interval(), 2000);
     QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
     QCOMPARE(Items(Titles()), QStringList{u"one<|>"_qs + QString::fromLatin1(Share1)});
@@ -337,13 +338,14 @@ void TestHarvestAndPacing::late_link_answers_data()
     QTest::addColumn<QString>("total");
 
     const QString untouched = u"Tolvane QQ群:31415926"_qs;
-    QTest::newRow("the search goes on: the answer is harvested")
+    QTest::newRow("the search waits: the answer is harvested and arms the timer")
         << QString() << QStringList{u"one<|>"_qs + QString::fromLatin1(Share1)}
+        << QStringList{QString::fromLatin1(Page11)} << u"共[1个资源]"_qs;
+    QTest::newRow("a tick meanwhile leaves the page waiting for its answer")
+        << u"tick"_qs << QStringList{u"one<|>"_qs + QString::fromLatin1(Share1)}
         << QStringList{QString::fromLatin1(Page11)} << u"共[1个资源]"_qs;
     QTest::newRow("a new search started: the answer is dropped")
         << u"new search"_qs << QStringList() << QStringList() << untouched;
-    QTest::newRow("the search ended: the answer is dropped")
-        << u"end"_qs << QStringList() << QStringList() << untouched;
 }
 
 void TestHarvestAndPacing::late_link_answers()
@@ -356,28 +358,30 @@ void TestHarvestAndPacing::late_link_answers()
     m_browser->holdLinks = true;
     m_browser->Complete(Links({{Share1, "one"}, {Page11, "2"}}));
     m_browser->GiveUpLinks();
-    // Giving up unblocks the walk: the timer is armed though nothing was read.
-    QVERIFY(m_form->Timer1()->Enabled());
-    QCOMPARE(m_form->Timer1()->Interval(), 3000);
-    QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+    // The page's answer is still due: the walk waits for it, the timer off.
+    QVERIFY(!m_form->Timer1()->Enabled());
     QCOMPARE(Titles()->count(), 0);
 
-    // Another speed: a late answer that armed the timer again would take it up.
+    // Another speed: the answer's harvest arms the timer with it.
     Control<QComboBox>(*m_form, "ComboBox_WangSu")->setCurrentIndex(2);
     if (between == u"new search") {
         SearchButton()->setEnabled(true);
         SearchButton()->click();
-    } else if (between == u"end") {
+    } else if (between == u"tick") {
         m_form->Timer1Timer();
-        QVERIFY(SearchButton()->isEnabled());
+        QVERIFY(m_browser->navigations.isEmpty());
     }
     m_browser->ReleaseLinks();
 
     QCOMPARE(Items(Titles()), records);
     QCOMPARE(Items(Queue()), queue);
     QCOMPARE(StatusText(*m_form, 1), total);
-    QCOMPARE(m_form->Timer1()->Interval(), 3000);
-    QCOMPARE(m_form->Timer1()->Enabled(), between.isEmpty());
+    const bool harvested = between != u"new search";
+    QCOMPARE(m_form->Timer1()->Enabled(), harvested);
+    if (harvested) {
+        QCOMPARE(m_form->Timer1()->Interval(), 5000);
+        QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
+    }
 }
 
 void TestHarvestAndPacing::rearm_sets_the_interval_of_the_speed_data()
@@ -457,10 +461,14 @@ void TestHarvestAndPacing::queued_pages_are_walked_one_per_tick()
         QVERIFY(m_form->InSecondQuery);
         QCOMPARE(m_browser->navigations.last(), pages.at(tick));
         QCOMPARE(Queue()->count(), pages.size() - tick - 1);
-        QVERIFY(m_form->Timer1()->Enabled());
+        // The timer waits for the page; a tick before it comes is no loss to it.
+        QVERIFY(!m_form->Timer1()->Enabled());
+        m_form->Timer1Timer();
+        QCOMPARE(m_browser->navigations.size(), tick + 1);
         QVERIFY(!SearchButton()->isEnabled());
         // Each follow-up page offers more page links; none is followed.
         m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=91", "9"}}));
+        QVERIFY(m_form->Timer1()->Enabled());
     }
     QCOMPARE(m_browser->navigations, pages);
 
@@ -482,10 +490,11 @@ void TestHarvestAndPacing::failed_continuation_drops_the_page()
     QVERIFY(m_browser->navigations.isEmpty());
     QVERIFY(m_form->Timer1()->Enabled());
 
-    // The next tick takes the next page, and the one after ends the search.
+    // The next tick takes the next page, and the one after its harvest ends the search.
     m_form->Timer1Timer();
     QCOMPARE(m_browser->navigations, QStringList{QString::fromLatin1(Page21)});
     QCOMPARE(Queue()->count(), 0);
+    m_browser->Complete(Links({}));
     m_form->Timer1Timer();
     QVERIFY(SearchButton()->isEnabled());
     QCOMPARE(m_browser->navigations.last(), u"about:blank"_qs);
@@ -498,8 +507,11 @@ void TestHarvestAndPacing::timer_presses_the_hidden_continuation_button()
     m_browser->Complete(Links({{Page11, "2"}}));
     // A short interval so that the real timer ticks soon; the wiring is what counts here.
     m_form->Timer1()->SetInterval(20);
-    QTRY_COMPARE_WITH_TIMEOUT(m_browser->navigations.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->navigations.size(), 1, 10000);
     QCOMPARE(m_browser->navigations.first(), QString::fromLatin1(Page11));
+    m_browser->Complete(Links({}));
+    m_form->Timer1()->SetInterval(20);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->navigations.size(), 2, 10000);
     QCOMPARE(m_browser->navigations.at(1), u"about:blank"_qs);
     QVERIFY(!Control<QPushButton>(*m_form, "Button_Search2")->isVisible());
     QVERIFY(!m_form->Timer1()->Enabled());

@@ -55,6 +55,16 @@ LinkSnapshot BareBox()
     return page;
 }
 
+// The page that a passed check leads to before the results: on the verify address, with no
+// box and no results.
+LinkSnapshot VerifyPage()
+{
+    LinkSnapshot page;
+    page.address = QStringLiteral("https://www.bing.com/challenge/verify?token=1");
+    page.facts.headings = {QStringLiteral("正在验证…")};
+    return page;
+}
+
 } // namespace
 
 // Telling the engine's human check from its result pages by what the loaded document shows.
@@ -65,6 +75,8 @@ class TestHumanCheck : public QObject
 private Q_SLOTS:
     void recognises_the_engine_check_data();
     void recognises_the_engine_check();
+    void only_search_results_end_a_check_data();
+    void only_search_results_end_a_check();
 };
 
 void TestHumanCheck::recognises_the_engine_check_data()
@@ -99,50 +111,29 @@ void TestHumanCheck::recognises_the_engine_check_data()
                                   << false;
     QTest::newRow("no document") << LinkSnapshot{} << false;
 
-    QTest::newRow("a captcha box and nothing else") << BareBox() << false;
+    // The box or the widget is enough on the engine's hosts: the check's wording, heading and
+    // vendor change, so nothing else is asked of it.
+    QTest::newRow("a captcha box and nothing else") << BareBox() << true;
     LinkSnapshot bareWidget;
     bareWidget.address = CheckAddress;
     bareWidget.facts.challengeWidget = true;
-    QTest::newRow("the widget and nothing else") << bareWidget << false;
-
-    LinkSnapshot boxAndHeading = BareBox();
-    boxAndHeading.facts.headings = {QStringLiteral("ONE LAST STEP")};
-    QTest::newRow("the box under its heading, in capitals") << boxAndHeading << true;
-    LinkSnapshot boxAndForm = BareBox();
-    boxAndForm.facts.formTargets = {QStringLiteral("https://www.bing.com/challenge/verify")};
-    QTest::newRow("the box with a form to the verify address") << boxAndForm << true;
-    LinkSnapshot boxAndLink = BareBox();
-    boxAndLink.links = {{QStringLiteral("https://www.bing.com/challenge/verify?x=1"),
-                         QStringLiteral("Verify")}};
-    QTest::newRow("the box with a link to the verify address") << boxAndLink << true;
-    LinkSnapshot widgetAndScript = bareWidget;
-    widgetAndScript.facts.scriptSources = {ChallengeScript};
-    QTest::newRow("the widget with its script") << widgetAndScript << true;
-    LinkSnapshot boxAndWidget = BareBox();
-    boxAndWidget.facts.challengeWidget = true;
-    QTest::newRow("the box holding the widget") << boxAndWidget << true;
-
-    LinkSnapshot boxAndStrangeVerify = BareBox();
-    boxAndStrangeVerify.facts.formTargets = {QStringLiteral("https://forum.example/challenge/verify")};
-    QTest::newRow("the box with a form to a stranger's verify address") << boxAndStrangeVerify << false;
-    LinkSnapshot widgetAndLookalikeScript = bareWidget;
-    widgetAndLookalikeScript.facts.scriptSources = {
-        QStringLiteral("https://challenges.cloudflare.com.forum.example/api.js"),
-        QStringLiteral("https://forum.example/challenges.cloudflare.com/api.js")};
-    QTest::newRow("the widget with look-alike scripts") << widgetAndLookalikeScript << false;
-    LinkSnapshot boxAndOtherPath = BareBox();
-    boxAndOtherPath.facts.formTargets = {QStringLiteral("https://www.bing.com/challenge/verify/help"),
-                                         QStringLiteral("https://www.bing.com/search?q=/challenge/verify")};
-    QTest::newRow("the box with forms near the verify address") << boxAndOtherPath << false;
+    QTest::newRow("the widget and nothing else") << bareWidget << true;
+    LinkSnapshot foreignDress = BareBox();
+    foreignDress.facts.headings = {QStringLiteral("Une dernière étape")};
+    foreignDress.facts.scriptSources = {QStringLiteral("https://js.captcha-vendor.example/1/api.js")};
+    QTest::newRow("the box in another vendor's dress, verified by script") << foreignDress << true;
+    LinkSnapshot boxElsewhere = BareBox();
+    boxElsewhere.address = QStringLiteral("https://forum.example/challenge/verify");
+    QTest::newRow("the box on a stranger's host") << boxElsewhere << false;
+    LinkSnapshot resultsWithWidget = bareWidget;
+    resultsWithWidget.facts.resultList = true;
+    QTest::newRow("results with a sidebar that looks like a check") << resultsWithWidget << false;
 
     LinkSnapshot signsWithoutBox = CheckPage();
     signsWithoutBox.facts.captchaBox = false;
     signsWithoutBox.facts.challengeWidget = false;
     QTest::newRow("heading, script and verify form without box or widget") << signsWithoutBox << false;
-    LinkSnapshot headingOnlyInLinks = BareBox();
-    headingOnlyInLinks.facts.headings.clear();
-    headingOnlyInLinks.links = {{QStringLiteral("https://www.bing.com/help"), QStringLiteral("One last step")}};
-    QTest::newRow("the heading's words only as a link's text") << headingOnlyInLinks << false;
+    QTest::newRow("the in-between page after a passed check") << VerifyPage() << false;
 }
 
 void TestHumanCheck::recognises_the_engine_check()
@@ -150,6 +141,34 @@ void TestHumanCheck::recognises_the_engine_check()
     QFETCH(LinkSnapshot, page);
     QFETCH(bool, check);
     QCOMPARE(IsHumanCheck(page), check);
+}
+
+void TestHumanCheck::only_search_results_end_a_check_data()
+{
+    QTest::addColumn<LinkSnapshot>("page");
+    QTest::addColumn<bool>("results");
+
+    QTest::newRow("a result page") << ResultPage() << true;
+    LinkSnapshot cnResults = ResultPage();
+    cnResults.address = QStringLiteral("https://cn.bing.com/search?q=x&first=11");
+    QTest::newRow("a later result page on the Chinese host") << cnResults << true;
+    QTest::newRow("the check itself") << CheckPage() << false;
+    QTest::newRow("the in-between verify page") << VerifyPage() << false;
+    LinkSnapshot privacy;
+    privacy.address = QStringLiteral("https://www.bing.com/privacy");
+    privacy.links = {{QStringLiteral("https://www.bing.com/"), QStringLiteral("Bing")}};
+    QTest::newRow("the engine's privacy statement") << privacy << false;
+    LinkSnapshot strangerResults = ResultPage();
+    strangerResults.address = QStringLiteral("https://forum.example/search?q=x");
+    QTest::newRow("a result list on a stranger's host") << strangerResults << false;
+    QTest::newRow("a failed load: no document") << LinkSnapshot{} << false;
+}
+
+void TestHumanCheck::only_search_results_end_a_check()
+{
+    QFETCH(LinkSnapshot, page);
+    QFETCH(bool, results);
+    QCOMPARE(IsSearchResults(page), results);
 }
 
 QTEST_GUILESS_MAIN(TestHumanCheck)

@@ -391,8 +391,12 @@ void TestMainWindow::enter_in_the_result_list()
     QFETCH(bool, searches);
 
     UrlCatcher desktop;
+    PressSearch(*m_form);
+    m_browser->navigations.clear();
     m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"},
                                {"http://pan.baidu.com/share/link?shareid=2", "two"}}));
+    // The term edited since: the search button takes Enter again.
+    Control<QPushButton>(*m_form, "Button_Search1")->setEnabled(true);
     auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
     const QStringList before = Items(list);
     QCOMPARE(before.size(), 2);

@@ -102,6 +102,7 @@ void TestOpenLinks::double_click_opens_the_address()
 
     LinkSnapshot page;
     page.links = {{u"http://pan.baidu.com/share/link?shareid=1"_qs, u"first"_qs}, {href, text}};
+    PressSearch(*m_form);
     m_browser->Complete(page);
     QCOMPARE(Titles()->count(), 2);
 
@@ -114,6 +115,7 @@ void TestOpenLinks::records_of_a_later_page_open_their_own_addresses()
     const QString one = u"http://pan.baidu.com/share/link?shareid=1"_qs;
     const QString two = u"https://pan.baidu.com/s/1two"_qs;
     const QString three = u"https://pan.baidu.com/s/1three"_qs;
+    PressSearch(*m_form);
     m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
     // The next page repeats the first record in other letter case before its own two.
     LinkSnapshot next;
@@ -140,8 +142,11 @@ void TestOpenLinks::double_click_without_a_selection_data()
 void TestOpenLinks::double_click_without_a_selection()
 {
     QFETCH(bool, filled);
-    if (filled)
+    if (filled) {
+        PressSearch(*m_form);
+        m_browser->navigations.clear();
         m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
+    }
     Titles()->clearSelection();
 
     MessageBoxWatcher watcher;
@@ -176,6 +181,8 @@ void TestOpenLinks::only_the_left_button_opens_data()
 void TestOpenLinks::only_the_left_button_opens()
 {
     QFETCH(Qt::MouseButton, button);
+    PressSearch(*m_form);
+    m_browser->navigations.clear();
     m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
     Titles()->setCurrentRow(0);
 
@@ -215,6 +222,7 @@ void TestOpenLinks::hostile_addresses_give_no_record()
     QFETCH(QString, href);
     LinkSnapshot page;
     page.links = {{href, u"bait"_qs}};
+    PressSearch(*m_form);
     m_browser->Complete(page);
     QCOMPARE(Titles()->count(), 0);
     QCOMPARE(StatusText(*m_form, 1), u"共[0个资源]"_qs);
@@ -252,6 +260,8 @@ void TestOpenLinks::page_link_double_click_navigates()
         QVERIFY(m_browser->navigations.isEmpty());
     }
 
+    PressSearch(*m_form);
+    m_browser->navigations.clear();
     m_browser->Complete(Links({{"http://www.bing.com/search?q=a&first=11", "2"},
                                {"http://www.bing.com/search?q=a&first=21", "3"}}));
     DoubleClickRow(queue, 1);

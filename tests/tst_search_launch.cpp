@@ -214,6 +214,7 @@ void TestSearchLaunch::presses_during_a_search_start_nothing()
 
 void TestSearchLaunch::download_begin_shows_searching()
 {
+    PressSearch(*m_form);
     m_browser->Complete(Links({}));
     QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
     m_browser->Begin();

@@ -33,7 +33,8 @@ struct DocumentFacts
 // The links of a document as read in one go, in document order.
 // `complete` is false when reading stopped early (no document, or a link that could not be
 // read); `links` then holds what was read before that point.
-// `late` marks the answer of a read that had already been given up on (see ReadLinks).
+// `givenUp` marks the empty snapshot of a read the page did not answer in time, and `late` the
+// page's own answer that may still follow it (see ReadLinks).
 struct LinkSnapshot
 {
     QList<DocumentLink> links;
@@ -42,6 +43,7 @@ struct LinkSnapshot
     QString address = {};
     DocumentFacts facts = {};
     bool late = false;
+    bool givenUp = false;
 };
 
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded
@@ -56,6 +58,10 @@ struct LinkSnapshot
 // the new one. A load still going 15 s after it started is stopped and reported complete with
 // the document as it stands, so that a page holding a part that never arrives cannot hold the
 // search.
+//
+// The browser only ever shows the search engine's own pages: a document may navigate its frames
+// anywhere, but the page itself only to the engine's hosts or to the blank page. A navigation
+// elsewhere (a link, a script, a refresh, a redirect) is refused and leaves the document as it is.
 class Browser : public QObject
 {
     Q_OBJECT
@@ -71,9 +77,9 @@ public:
 
     // Reads the links of the document loaded now. The callback runs later, on the UI thread,
     // and may come after further navigations: callers check that the answer still matters.
-    // A page too busy to answer within 5 s gets an unreadable snapshot, so that the search is
-    // not held; if its answer still comes while the same document is loaded, the callback runs
-    // once more with it, marked `late`.
+    // A page too busy to answer within 5 s gets an unreadable snapshot marked `givenUp`; if its
+    // answer still comes while the same document is loaded, the callback runs once more with
+    // it, marked `late`.
     virtual void ReadLinks(LinksCallback callback) = 0;
 
     // True while anything is still loading.
@@ -82,9 +88,19 @@ public:
     // The widget that renders the pages, or nullptr for a browser without one.
     virtual QWidget *View() { return nullptr; }
 
+    // Whether a load still going after 15 s is stopped (on by default). A page the user works
+    // in (the engine's human check) must be allowed to take its time.
+    virtual void SetLoadLimitEnabled(bool enabled) { Q_UNUSED(enabled); }
+
+    // Goes back to the previous page of the browser's history, if there is one.
+    virtual void GoBack() { }
+
 Q_SIGNALS:
     void DownloadBegin();
     void DownloadComplete();
+    // The document of the load under way has been parsed (its frames and pictures may still be
+    // loading): what it says can be read before the load ends. At most once per load.
+    void DocumentParsed();
     // A document asks for a new window; a slot sets *cancel to refuse it. Windows are never
     // opened whatever the answer, this only tells the owner.
     void NewWindow(bool *cancel);

@@ -47,6 +47,8 @@ void DeferredBrowser::Create()
     connect(m_browser, &Browser::DownloadBegin, this, &Browser::DownloadBegin);
     connect(m_browser, &Browser::DownloadComplete, this, &Browser::DownloadComplete);
     connect(m_browser, &Browser::NewWindow, this, &Browser::NewWindow);
+    connect(m_browser, &Browser::DocumentParsed, this, &Browser::DocumentParsed);
+    m_browser->SetLoadLimitEnabled(m_loadLimitEnabled);
 }
 
 void DeferredBrowser::Navigate(const QString &address)
@@ -69,4 +71,17 @@ bool DeferredBrowser::Busy() const
 QWidget *DeferredBrowser::View()
 {
     return m_browser ? m_browser->View() : nullptr;
+}
+
+void DeferredBrowser::SetLoadLimitEnabled(bool enabled)
+{
+    m_loadLimitEnabled = enabled;
+    if (m_browser)
+        m_browser->SetLoadLimitEnabled(enabled);
+}
+
+void DeferredBrowser::GoBack()
+{
+    if (m_browser)
+        m_browser->GoBack();
 }

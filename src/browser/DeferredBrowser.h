@@ -36,6 +36,8 @@ public:
     // for the view, but a web view put into a window that is already on screen makes Qt
     // create that window anew for OpenGL: the window would blink.)
     QWidget *View() override;
+    void SetLoadLimitEnabled(bool enabled) override;
+    void GoBack() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,4 +47,5 @@ private:
     Browser *m_browser = nullptr;
     QPointer<QWidget> m_window;
     bool m_createQueued = false;
+    bool m_loadLimitEnabled = true;
 };

@@ -57,6 +57,11 @@ HiddenPage::HiddenPage(QWebEngineProfile *profile, QObject *parent)
             [](QWebEngineFullScreenRequest request) { request.reject(); });
 }
 
+bool HiddenPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    return !isMainFrame || !m_allowed || m_allowed(url);
+}
+
 QWebEnginePage *HiddenPage::createWindow(WebWindowType)
 {
     Q_EMIT NewWindowRequested();

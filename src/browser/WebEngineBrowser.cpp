@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "HiddenPage.h"
+#include "ResultLinks.h"
 #include "WebAddress.h"
 
 #include <QDateTime>
@@ -109,6 +110,11 @@ bool IsSilentAddress(const QUrl &url)
     return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
 }
 
+// Whether the document is parsed: its time origin once it is, else 0. Reading the state is
+// all it does, so it runs in the program's own script world like the link read.
+const QString ParsedScript
+    = QStringLiteral("document.readyState === 'loading' ? 0 : performance.timeOrigin");
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent)
@@ -123,6 +129,8 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
         m_stopping = false;
         LoadReplacement();
     });
+    m_parsedPoll.setInterval(ParsedPollMs);
+    connect(&m_parsedPoll, &QTimer::timeout, this, &WebEngineBrowser::PollParsed);
     m_loadLimit.setSingleShot(true);
     m_loadLimit.setInterval(LoadLimitMs);
     // A page still loading (a frame whose source never answers, a script that keeps adding
@@ -139,6 +147,7 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest *download) { download->cancel(); });
 
+    m_page->SetDestinationRule(&WebEngineBrowser::IsAllowedDestination);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::OnLoadingChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::OnRenderProcessTerminated);
@@ -170,9 +179,9 @@ QWidget *WebEngineBrowser::View()
 
 void WebEngineBrowser::Navigate(const QString &address)
 {
-    // The hidden browser only visits web pages (and rests on the blank page).
+    // The hidden browser only visits the search engine's pages (and rests on the blank page).
     const QUrl url(address);
-    if (!IsSilentAddress(url) && !IsWebAddress(url))
+    if (!IsAllowedDestination(url))
         throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
     // Whatever the current document answers from now on is no longer wanted.
     ++m_document;
@@ -189,6 +198,50 @@ void WebEngineBrowser::Navigate(const QString &address)
         m_replacementWait.start();
         m_page->triggerAction(QWebEnginePage::Stop);
     }
+}
+
+bool WebEngineBrowser::IsAllowedDestination(const QUrl &url)
+{
+    return IsSilentAddress(url) || (IsWebAddress(url) && IsEngineHost(url.host()));
+}
+
+void WebEngineBrowser::SetLoadLimitEnabled(bool enabled)
+{
+    if (enabled == m_loadLimitEnabled)
+        return;
+    m_loadLimitEnabled = enabled;
+    // A load that was let run gets the whole limit again from now on.
+    if (enabled && m_busy && !m_stopping)
+        m_loadLimit.start();
+    else
+        m_loadLimit.stop();
+}
+
+void WebEngineBrowser::GoBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebEngineBrowser::PollParsed()
+{
+    if (m_parsedPollAsked)
+        return; // a page too busy to answer is asked once, not again and again
+    m_parsedPollAsked = true;
+    const quint64 document = m_document;
+    m_page->runJavaScript(
+        ParsedScript, QWebEngineScript::ApplicationWorld, [this, document](const QVariant &result) {
+            m_parsedPollAsked = false;
+            if (document != m_document || m_parsedReported || !m_busy)
+                return;
+            bool known = false;
+            const double began = result.toDouble(&known);
+            // The document of before answers until the new one has come.
+            if (!known || began <= 0 || began < double(m_loadStartedAtMs - ClockSlackMs))
+                return;
+            m_parsedReported = true;
+            m_parsedPoll.stop();
+            Q_EMIT DocumentParsed();
+        });
 }
 
 void WebEngineBrowser::Load(const QUrl &url)
@@ -251,7 +304,9 @@ void WebEngineBrowser::GiveUp(const Read &read)
     // A copy: the read stays pending for the page's late answer, and the callback may run
     // anything, a new read or search among it.
     const LinksCallback callback = read->callback;
-    callback(LinkSnapshot{{}, false});
+    LinkSnapshot unanswered{{}, false};
+    unanswered.givenUp = true;
+    callback(unanswered);
 }
 
 LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
@@ -357,7 +412,12 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_busy = true;
-        m_loadLimit.start();
+        if (m_loadLimitEnabled)
+            m_loadLimit.start();
+        m_loadStartedAtMs = QDateTime::currentMSecsSinceEpoch();
+        m_parsedReported = false;
+        m_parsedPollAsked = false;
+        m_parsedPoll.start();
         Q_EMIT DownloadBegin();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -365,6 +425,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_busy = false;
         m_loadLimit.stop();
+        m_parsedPoll.stop();
         m_documentLost = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
         Q_EMIT DownloadComplete();
         break;

@@ -28,11 +28,18 @@ public:
     void ReadLinks(LinksCallback callback) override;
     bool Busy() const override { return m_busy; }
     QWidget *View() override;
+    void SetLoadLimitEnabled(bool enabled) override;
+    void GoBack() override;
 
     // How long a link read waits for the page before it gives up, and how long a load may go on
     // before it is stopped and read as it stands.
     static constexpr int LinkReadTimeoutMs = 5000;
     static constexpr int LoadLimitMs = 15000;
+    // How often a load under way is asked whether its document has been parsed.
+    static constexpr int ParsedPollMs = 200;
+
+    // The addresses the page itself may show: the search engine's pages and the blank page.
+    static bool IsAllowedDestination(const QUrl &url);
 
     // Turns what the link script returned into a snapshot (exposed for tests).
     static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
@@ -58,6 +65,7 @@ private:
     void OnRenderProcessTerminated();
     void Answer(const Read &read, LinkSnapshot snapshot);
     void GiveUp(const Read &read);
+    void PollParsed();
 
     QWebEngineProfile *m_profile;
     HiddenPage *m_page;
@@ -78,8 +86,14 @@ private:
     QTimer m_replacementWait;
     // When the program last asked for a page (milliseconds since the epoch).
     qint64 m_requestedAtMs = 0;
-    // Stops a load that goes on too long.
+    // Stops a load that goes on too long, unless switched off.
     QTimer m_loadLimit;
+    bool m_loadLimitEnabled = true;
+    // Asks a load under way whether its document has been parsed yet.
+    QTimer m_parsedPoll;
+    bool m_parsedPollAsked = false;
+    bool m_parsedReported = false;
+    qint64 m_loadStartedAtMs = 0;
     // Link reads the page has not answered yet.
     QList<Read> m_pendingReads;
 };

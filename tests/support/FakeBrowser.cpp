@@ -51,7 +51,9 @@ void FakeBrowser::GiveUpLinks()
             continue;
         m_heldReads[i].gaveUp = true;
         const LinksCallback callback = m_heldReads.at(i).callback;
-        callback(LinkSnapshot{{}, false});
+        LinkSnapshot unanswered{{}, false};
+        unanswered.givenUp = true;
+        callback(unanswered);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -54,4 +55,12 @@ inline void TypeText(QWidget *widget, const QString &text)
     for (const char32_t codePoint : text.toUcs4())
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown,
                             QString::fromUcs4(&codePoint, 1), Qt::NoModifier);
+}
+
+// Starts a search as the user would: the pages a test then completes are that search's pages.
+inline void PressSearch(const QWidget &form)
+{
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    button->setEnabled(true);
+    button->click();
 }
