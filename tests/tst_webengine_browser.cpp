@@ -24,11 +24,7 @@
 #include <memory>
 #include <optional>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using Request = LocalHttpServer::Request;
 using Response = LocalHttpServer::Response;
@@ -104,37 +100,6 @@ void Type(QWidget *widget, const QString &text)
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
-
-// A port on 127.0.0.1 that is taken but where nothing listens: connecting is refused.
-class ClosedPort
-{
-public:
-    ClosedPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd >= 0
-            && ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~ClosedPort()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ClosedPort(const ClosedPort &) = delete;
-    ClosedPort &operator=(const ClosedPort &) = delete;
-
-    quint16 Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-};
 
 QStringList FilesUnder(const QString &folder)
 {
@@ -214,6 +179,10 @@ private Q_SLOTS:
     void late_answer_of_a_busy_page();
     void navigate_only_visits_web_pages_data();
     void navigate_only_visits_web_pages();
+    void page_stays_on_the_engine_data();
+    void page_stays_on_the_engine();
+    void document_parsed_before_its_frames_end();
+    void load_limit_can_be_lifted();
     void user_agent_without_engine_name_data();
     void user_agent_without_engine_name();
     void pages_see_the_chromium_it_is();
@@ -384,7 +353,7 @@ void TestWebEngineBrowser::read_links_titles()
     m_server->ServeHtml(QStringLiteral("/titles"), html);
 
     WebEngineBrowser browser;
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/titles"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/titles"))));
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QVERIFY(snapshot->complete);
@@ -615,7 +584,7 @@ void TestWebEngineBrowser::new_windows_are_refused()
     view->resize(400, 300);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    const QString opener = m_server->Url(QStringLiteral("/opener"));
+    const QString opener = SearchHostUrl(QStringLiteral("/opener"));
     QVERIFY(Load(browser, opener));
 
     if (click) {
@@ -640,10 +609,10 @@ void TestWebEngineBrowser::new_windows_are_refused()
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QVERIFY(!snapshot->links.isEmpty());
-    QCOMPARE(snapshot->links.first().href, m_server->Url(QStringLiteral("/stay")));
+    QCOMPARE(snapshot->links.first().href, SearchHostUrl(QStringLiteral("/stay")));
 
     // A window that opened would load its page; a later page of our own bounds the wait.
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/next"))));
     QVERIFY(m_server->RequestsFor(QStringLiteral("/popup")).isEmpty());
     const QWidgetList windows = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(windows.begin(), windows.end(),
@@ -685,12 +654,12 @@ void TestWebEngineBrowser::script_dialogs_do_not_block()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
 
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/dialogs"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/dialogs"))));
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QCOMPARE(Pairs(*snapshot),
-             (LinkList{{m_server->Url(QStringLiteral("/before")), QStringLiteral("before")},
-                       {m_server->Url(QStringLiteral("/after")), afterText}}));
+             (LinkList{{SearchHostUrl(QStringLiteral("/before")), QStringLiteral("before")},
+                       {SearchHostUrl(QStringLiteral("/after")), afterText}}));
     QCOMPARE(modals.shown, QStringList());
 }
 
@@ -708,7 +677,7 @@ void TestWebEngineBrowser::attachments_are_not_saved()
     QVERIFY2(home.contains(QStringLiteral("/tests/home")),
              "the test must run with its own HOME (see tests/CMakeLists.txt)");
     WebEngineBrowser browser;
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
 
     // Watch the engine's download, to know when it is over whatever became of it.
     QList<QPointer<QWebEngineDownloadRequest>> downloads;
@@ -725,7 +694,7 @@ void TestWebEngineBrowser::attachments_are_not_saved()
     const QStringList before = FilesUnder(home);
     // Clearly later than the page began, so that the page cannot pass for the one asked for.
     QTest::qWait(1500);
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/file"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/file"))));
     QCOMPARE(m_server->RequestsFor(QStringLiteral("/file")).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(downloads.size(), 1, LoadTimeout);
     QTRY_VERIFY_WITH_TIMEOUT(!downloads.first() || downloads.first()->isFinished(), LoadTimeout);
@@ -742,7 +711,7 @@ void TestWebEngineBrowser::attachments_are_not_saved()
 
     // The page the attachment was asked from is still the document, but it is not the page
     // that was asked for: it reads as a document without links.
-    QCOMPARE(PageOf(browser)->url(), QUrl(m_server->Url(QStringLiteral("/page"))));
+    QCOMPARE(PageOf(browser)->url(), QUrl(SearchHostUrl(QStringLiteral("/page"))));
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QVERIFY(snapshot->complete);
@@ -767,19 +736,17 @@ void TestWebEngineBrowser::failed_load_completes_without_links()
     dropped.dropConnection = true;
     m_server->Serve(QStringLiteral("/dropped"), dropped);
 
-    ClosedPort closed;
-    QVERIFY(closed.Port() != 0);
     QString address;
     if (failing == QLatin1String("closed port"))
-        address = QStringLiteral("http://127.0.0.1:%1/x").arg(closed.Port());
+        address = QStringLiteral("http://refused.bing.com/x");
     else if (failing == QLatin1String("unresolvable"))
-        address = QStringLiteral("http://sifterra-nowhere.invalid/x");
+        address = QStringLiteral("http://nowhere.bing.com/x");
     else
-        address = m_server->Url(failing);
+        address = SearchHostUrl(failing);
 
     WebEngineBrowser browser;
     // A document with links first: a failed load must not leave them readable.
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
 
     QSignalSpy begin(&browser, &Browser::DownloadBegin);
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
@@ -792,7 +759,7 @@ void TestWebEngineBrowser::failed_load_completes_without_links()
     QCOMPARE(Pairs(*snapshot), LinkList{});
 
     // The next page that loads is read again.
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
     snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QCOMPARE(snapshot->links.size(), 1);
@@ -812,7 +779,7 @@ void TestWebEngineBrowser::blank_page_is_silent()
 
     WebEngineBrowser browser;
     if (pageFirst)
-        QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+        QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
 
     QSignalSpy begin(&browser, &Browser::DownloadBegin);
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
@@ -854,7 +821,7 @@ void TestWebEngineBrowser::blank_page_a_document_loads_is_reported()
     WebEngineBrowser browser;
     QSignalSpy begin(&browser, &Browser::DownloadBegin);
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
-    browser.Navigate(m_server->Url(QStringLiteral("/goes-blank")));
+    browser.Navigate(SearchHostUrl(QStringLiteral("/goes-blank")));
     QTRY_VERIFY_WITH_TIMEOUT(PageOf(browser)->url() == QUrl(QStringLiteral("about:blank"))
                                  && complete.size() == completes,
                              LoadTimeout);
@@ -890,7 +857,7 @@ void TestWebEngineBrowser::busy_while_a_slow_page_loads()
     QVERIFY(!browser.Busy());
     QSignalSpy begin(&browser, &Browser::DownloadBegin);
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
-    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    browser.Navigate(SearchHostUrl(QStringLiteral("/slow")));
     QTRY_COMPARE_WITH_TIMEOUT(begin.size(), 1, LoadTimeout);
     QVERIFY(browser.Busy());
     // The server holds the answer; the browser is still busy once it waits for it.
@@ -926,7 +893,7 @@ void TestWebEngineBrowser::render_process_death_mid_page()
     QSignalSpy begin(&browser, &Browser::DownloadBegin);
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
     QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
-    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    browser.Navigate(SearchHostUrl(QStringLiteral("/slow")));
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("early"), LoadTimeout);
     QVERIFY(browser.Busy());
     QCOMPARE(complete.size(), 0);
@@ -943,13 +910,13 @@ void TestWebEngineBrowser::render_process_death_mid_page()
     m_server->Release();
 
     // One completion per load: the next load brings the second, not a late duplicate.
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/next"))));
     QCOMPARE(begin.size(), 2);
     QCOMPARE(complete.size(), 2);
     snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QCOMPARE(Pairs(*snapshot),
-             (LinkList{{m_server->Url(QStringLiteral("/n")), QStringLiteral("next")}}));
+             (LinkList{{SearchHostUrl(QStringLiteral("/n")), QStringLiteral("next")}}));
 }
 
 void TestWebEngineBrowser::render_process_death_while_next_page_is_on_its_way()
@@ -962,10 +929,10 @@ void TestWebEngineBrowser::render_process_death_while_next_page_is_on_its_way()
 
     WebEngineBrowser browser;
     QWebEnginePage *page = PageOf(browser);
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
     QSignalSpy complete(&browser, &Browser::DownloadComplete);
     QSignalSpy terminated(page, &QWebEnginePage::renderProcessTerminated);
-    browser.Navigate(m_server->Url(QStringLiteral("/slow")));
+    browser.Navigate(SearchHostUrl(QStringLiteral("/slow")));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), 1, LoadTimeout);
 
     // The process that dies holds the previous page; the next one is still to come.
@@ -982,7 +949,7 @@ void TestWebEngineBrowser::render_process_death_while_next_page_is_on_its_way()
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QCOMPARE(Pairs(*snapshot),
-             (LinkList{{m_server->Url(QStringLiteral("/new")), QStringLiteral("new")}}));
+             (LinkList{{SearchHostUrl(QStringLiteral("/new")), QStringLiteral("new")}}));
 }
 
 // Loads a page whose script, once the page is loaded, never returns: link reads wait for it.
@@ -992,7 +959,7 @@ bool TestWebEngineBrowser::LoadHangingPage(WebEngineBrowser &browser)
                         Html("<a href=\"/x\">x</a><script>"
                              "addEventListener('load', () => setTimeout(() => {"
                              "  document.title = 'hung'; for (;;) {} }, 0));</script>"));
-    return Load(browser, m_server->Url(QStringLiteral("/hang")))
+    return Load(browser, SearchHostUrl(QStringLiteral("/hang")))
         && QTest::qWaitFor([&] { return PageOf(browser)->title() == u"hung"; }, LoadTimeout);
 }
 
@@ -1046,7 +1013,7 @@ void TestWebEngineBrowser::late_answer_of_a_busy_page()
 
     QList<LinkSnapshot> answers;
     WebEngineBrowser browser;
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/busy"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/busy"))));
     QTRY_COMPARE_WITH_TIMEOUT(PageOf(browser)->title(), QStringLiteral("busy"), LoadTimeout);
     browser.ReadLinks([&answers](const LinkSnapshot &snapshot) { answers.append(snapshot); });
 
@@ -1057,14 +1024,14 @@ void TestWebEngineBrowser::late_answer_of_a_busy_page()
 
     if (navigateMeanwhile) {
         // The answer still comes from the busy page, but describes a document left behind.
-        QVERIFY(Load(browser, m_server->Url(QStringLiteral("/next"))));
+        QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/next"))));
         QTest::qWait(1000);
         QCOMPARE(answers.size(), 1);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, LoadTimeout);
         QVERIFY(answers.at(1).late);
         QVERIFY(answers.at(1).complete);
-        QCOMPARE(Pairs(answers.at(1)), (LinkList{{m_server->Url(QStringLiteral("/x")), QStringLiteral("x")}}));
+        QCOMPARE(Pairs(answers.at(1)), (LinkList{{SearchHostUrl(QStringLiteral("/x")), QStringLiteral("x")}}));
         QTest::qWait(500);
         QCOMPARE(answers.size(), 2); // answered once more, not again
     }
@@ -1077,6 +1044,10 @@ void TestWebEngineBrowser::navigate_only_visits_web_pages_data()
 
     QTest::newRow("http") << SearchHostUrl(QStringLiteral("/page")) << true;
     QTest::newRow("blank page") << QStringLiteral("about:blank") << true;
+    QTest::newRow("another host") << QStringLiteral("http://127.0.0.1:1/search?q=x&first=11")
+                                  << false;
+    QTest::newRow("a host that only ends like the engine's")
+        << QStringLiteral("http://notbing.com/search?q=x&first=11") << false;
     QTest::newRow("local file") << QStringLiteral("file:///etc/passwd?&first=11") << false;
     QTest::newRow("engine page") << QStringLiteral("chrome://kill/&first=11") << false;
     QTest::newRow("script") << QStringLiteral("javascript:alert(1)//&first=11") << false;
@@ -1102,6 +1073,131 @@ void TestWebEngineBrowser::navigate_only_visits_web_pages()
     QCOMPARE(refused, !visits);
     if (!visits)
         QCOMPARE(PageOf(browser)->url(), QUrl());
+}
+
+// Whatever a page does, the hidden page itself goes nowhere but the engine's hosts; frames may
+// load from elsewhere (a check's widget does).
+void TestWebEngineBrowser::page_stays_on_the_engine_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("documentKept"); // the engine page stays loaded and readable
+
+    const QString stranger = QStringLiteral("http://127.0.0.1:%1/stranger").arg(WebEngineTest::SearchPort());
+    const QString keep = QStringLiteral("<a href=\"/stay\">stay</a>");
+    QTest::newRow("a script sets the address")
+        << u"/script"_qs
+        << Html(keep + u"<script>location.href = '%1';</script>"_qs.arg(stranger)) << true;
+    QTest::newRow("a refresh")
+        << u"/refresh"_qs
+        << Html(u"<meta http-equiv=\"refresh\" content=\"0; url=%1\">"_qs.arg(stranger) + keep)
+        << true;
+    QTest::newRow("a link clicked by script")
+        << u"/link"_qs
+        << Html(keep + u"<a id=\"go\" href=\"%1\">go</a><script>"
+                       "document.getElementById('go').click();</script>"_qs.arg(stranger))
+        << true;
+    QTest::newRow("a form sent by script")
+        << u"/form"_qs
+        << Html(keep + u"<form id=\"f\" action=\"%1\"></form><script>"
+                       "document.getElementById('f').submit();</script>"_qs.arg(stranger))
+        << true;
+    // The engine's own address redirects elsewhere: the redirect is refused and the load ends
+    // without a document.
+    QTest::newRow("a redirect") << u"/redirect"_qs << QString() << false;
+}
+
+void TestWebEngineBrowser::page_stays_on_the_engine()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, html);
+    QFETCH(bool, documentKept);
+    const QString stranger = QStringLiteral("http://127.0.0.1:%1/stranger").arg(WebEngineTest::SearchPort());
+    m_server->ServeHtml(QStringLiteral("/stranger"),
+                        Html("<a href=\"https://pan.baidu.com/s/1planted\">planted</a>"));
+    if (html.isEmpty()) {
+        LocalHttpServer::Response redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", stranger.toUtf8()}};
+        m_server->Serve(path, redirect);
+    } else {
+        m_server->ServeHtml(path, html);
+    }
+    m_server->ServeHtml(QStringLiteral("/framed"),
+                        Html(u"<iframe src=\"%1\"></iframe>"_qs.arg(stranger)));
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, SearchHostUrl(path)));
+    // Time for a navigation that got through to reach the stranger.
+    QTest::qWait(1000);
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/stranger")).size(), 0);
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    if (documentKept) {
+        QCOMPARE(snapshot->address, SearchHostUrl(path));
+        QVERIFY(!snapshot->links.isEmpty());
+        QCOMPARE(snapshot->links.first().href, SearchHostUrl(u"/stay"_qs));
+    } else {
+        QVERIFY(snapshot->links.isEmpty());
+    }
+
+    // A frame may load from another host.
+    QVERIFY(Load(browser, SearchHostUrl(u"/framed"_qs)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/stranger")).size(), 1,
+                              LoadTimeout);
+    QCOMPARE(PageOf(browser)->url(), QUrl(SearchHostUrl(u"/framed"_qs)));
+}
+
+// A page whose frame is slow to come is reported parsed before its load ends, once.
+void TestWebEngineBrowser::document_parsed_before_its_frames_end()
+{
+    LocalHttpServer::Response held;
+    held.held = true;
+    held.body = Html("<p>frame</p>").toUtf8();
+    m_server->Serve(QStringLiteral("/slow-frame"), held);
+    m_server->ServeHtml(QStringLiteral("/page"),
+                        Html("<a href=\"/x\">x</a><iframe src=\"/slow-frame\"></iframe>"));
+
+    WebEngineBrowser browser;
+    QSignalSpy parsed(&browser, &Browser::DocumentParsed);
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(SearchHostUrl(QStringLiteral("/page")));
+    QTRY_COMPARE_WITH_TIMEOUT(parsed.size(), 1, LoadTimeout);
+    QVERIFY(browser.Busy());
+    QVERIFY(complete.isEmpty());
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QCOMPARE(Pairs(*snapshot), (LinkList{{SearchHostUrl(u"/x"_qs), u"x"_qs}}));
+
+    m_server->Release();
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QCOMPARE(parsed.size(), 1);
+}
+
+// A page the user works in may take longer than the load limit: lifted, the limit stops
+// nothing; set again, it counts anew.
+void TestWebEngineBrowser::load_limit_can_be_lifted()
+{
+    LocalHttpServer::Response held;
+    held.held = true;
+    held.body = Html("<p>widget</p>").toUtf8();
+    m_server->Serve(QStringLiteral("/widget"), held);
+    m_server->ServeHtml(QStringLiteral("/check"),
+                        Html("<div class=\"captcha\"><iframe src=\"/widget\"></iframe></div>"));
+
+    WebEngineBrowser browser;
+    QSignalSpy complete(&browser, &Browser::DownloadComplete);
+    browser.Navigate(SearchHostUrl(QStringLiteral("/check")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server->RequestsFor(QStringLiteral("/widget")).isEmpty(),
+                             LoadTimeout);
+    browser.SetLoadLimitEnabled(false);
+    QTest::qWait(WebEngineBrowser::LoadLimitMs + 1000);
+    QVERIFY(complete.isEmpty());
+    QVERIFY(browser.Busy());
+
+    m_server->Release();
+    QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+    QVERIFY(!browser.Busy());
 }
 
 void TestWebEngineBrowser::user_agent_without_engine_name_data()
@@ -1148,7 +1244,7 @@ void TestWebEngineBrowser::pages_see_the_chromium_it_is()
     QVERIFY(expectedWords.size() < defaultWords.size());
 
     WebEngineBrowser browser;
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/page"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/page"))));
     const QList<Request> requests = m_server->RequestsFor(QStringLiteral("/page"));
     QCOMPARE(requests.size(), 1);
     const QString sent = QString::fromLatin1(requests.first().Header("User-Agent"));

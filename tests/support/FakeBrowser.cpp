@@ -25,6 +25,12 @@ void FakeBrowser::Complete(const LinkSnapshot &loaded)
     Q_EMIT DownloadComplete();
 }
 
+void FakeBrowser::Parsed(const LinkSnapshot &loading)
+{
+    document = loading;
+    Q_EMIT DocumentParsed();
+}
+
 bool FakeBrowser::AskForNewWindow()
 {
     bool cancel = false;

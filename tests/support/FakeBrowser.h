@@ -17,10 +17,14 @@ public:
     void ReadLinks(LinksCallback callback) override;
     bool Busy() const override { return busy; }
     QWidget *View() override { return view; }
+    void SetLoadLimitEnabled(bool enabled) override { loadLimit = enabled; }
+    void GoBack() override { ++backs; }
 
     // Sets the loaded document and reports a completed download of it.
     void Complete(const LinkSnapshot &loaded);
     void Begin() { Q_EMIT DownloadBegin(); }
+    // Sets the document of the load under way and reports it parsed.
+    void Parsed(const LinkSnapshot &loading);
     // Asks for a new window as a page would; returns the cancel flag the listeners left.
     bool AskForNewWindow();
     // Answers the link reads held back while holdLinks was set, with the documents they read;
@@ -36,6 +40,8 @@ public:
     bool holdLinks = false;      // hold ReadLinks answers until ReleaseLinks()
     int failingNavigations = 0;  // the next n Navigate calls throw
     QWidget *view = nullptr;     // the page's widget, if the test gives it one (not owned)
+    bool loadLimit = true;       // as last set by SetLoadLimitEnabled
+    int backs = 0;               // calls of GoBack
 
 private:
     struct HeldRead

@@ -69,16 +69,18 @@ inline int OpenLoopbackListener(quint16 *port)
     return fd;
 }
 
-// Adds a host resolver rule that sends the search host to the local port, keeping the flags
-// the test environment set.
+// Adds host resolver rules that send the search host to the local port, keeping the flags the
+// test environment set.
 inline void MapSearchHostTo(quint16 port)
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.isEmpty())
         flags += ' ';
     // The rule holds blanks, so it is quoted for the engine's own splitting of the flags.
+    // Two more of the engine's hosts fail as a network can: one refuses the connection (nothing
+    // listens on port 1), the other has no address.
     flags += "--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:" + QByteArray::number(port)
-             + '"';
+             + ", MAP refused.bing.com 127.0.0.1:1, MAP nowhere.bing.com ~NOTFOUND\"";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

@@ -1,0 +1,291 @@
+#include "FakeBrowser.h"
+#include "FormAccess.h"
+#include "PacingTimer.h"
+#include "Unit1.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHash>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString Search = u"http://www.bing.com/search?q=site:pan.baidu.com/ %78"_qs;
+const QString Page11 = u"http://www.bing.com/search?q=x&first=11"_qs;
+const QString Page21 = u"http://www.bing.com/search?q=x&first=21"_qs;
+const QString Share1 = u"https://pan.baidu.com/s/1one"_qs;
+const QString Share2 = u"https://pan.baidu.com/s/1two"_qs;
+const QString Planted = u"https://pan.baidu.com/s/1planted"_qs;
+
+const QString Searching = u"正在查询..."_qs;
+const QString Done = u"查询完毕..."_qs;
+const QString AskedForCheck = u"请完成人机验证..."_qs;
+const QString Stopped = u"查询已停止：搜索引擎要求人机验证"_qs;
+
+QString Record(const QString &text, const QString &share)
+{
+    return text + u"<|>"_qs + share;
+}
+
+LinkSnapshot Document(const QString &address, QList<DocumentLink> links)
+{
+    LinkSnapshot document;
+    document.address = address;
+    document.links = std::move(links);
+    return document;
+}
+
+// The documents a row's steps name. Every check and every stranger's page carries a planted
+// share and a page link, which must never be listed or walked.
+QHash<QString, LinkSnapshot> Documents()
+{
+    QHash<QString, LinkSnapshot> documents;
+    LinkSnapshot first = Document(Search, {{Share1, u"one"_qs}, {Page11, u"2"_qs}, {Page21, u"3"_qs}});
+    first.facts.resultList = true;
+    documents.insert(u"results1"_qs, first);
+    LinkSnapshot second = Document(Page11, {{Share2, u"two"_qs}});
+    second.facts.resultList = true;
+    documents.insert(u"results2"_qs, second);
+    LinkSnapshot third = Document(Page21, {});
+    third.facts.resultList = true;
+    documents.insert(u"results3"_qs, third);
+
+    LinkSnapshot check = Document(u"https://www.bing.com/search?q=x"_qs,
+                                  {{Planted, u"planted"_qs}, {u"https://www.bing.com/search?q=y&first=51"_qs, u"6"_qs}});
+    check.facts.captchaBox = true;
+    check.facts.challengeWidget = true;
+    check.facts.headings = {u"One last step"_qs};
+    documents.insert(u"check"_qs, check);
+    // Another vendor's widget, another language, verified by script: only the box is the same.
+    LinkSnapshot foreign = Document(u"https://www.bing.com/search?q=x"_qs, {{Planted, u"planted"_qs}});
+    foreign.facts.captchaBox = true;
+    foreign.facts.headings = {u"Une dernière étape"_qs};
+    documents.insert(u"foreign"_qs, foreign);
+
+    documents.insert(u"verify"_qs, Document(u"https://www.bing.com/challenge/verify?t=1"_qs,
+                                            {{Planted, u"planted"_qs}}));
+    documents.insert(u"privacy"_qs, Document(u"https://www.bing.com/privacy"_qs,
+                                             {{Planted, u"planted"_qs}}));
+    LinkSnapshot stranger = Document(u"https://stranger.example/search?q=x"_qs,
+                                     {{Planted, u"planted"_qs}, {u"https://www.bing.com/search?q=y&first=51"_qs, u"6"_qs}});
+    stranger.facts.resultList = true;
+    documents.insert(u"stranger"_qs, stranger);
+    documents.insert(u"failed"_qs, LinkSnapshot{});
+    return documents;
+}
+
+} // namespace
+
+// The walk through the result pages, step by step against a scripted browser: each row is what
+// the browser, the timer and the user do, and what the user sees at the end.
+class TestSearchWalk : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void walk_data();
+    void walk();
+
+private:
+    void Step(const QString &step);
+    QDialog *CheckWindow() const { return m_form->findChild<QDialog *>(u"HumanCheckWindow"_qs); }
+    bool CheckShown() const { return CheckWindow() && CheckWindow()->isVisible(); }
+
+    FakeBrowser *m_browser = nullptr;
+    TForm1 *m_form = nullptr;
+    QHash<QString, LinkSnapshot> m_documents = Documents();
+};
+
+void TestSearchWalk::init()
+{
+    m_browser = new FakeBrowser;
+    m_form = new TForm1(m_browser);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void TestSearchWalk::cleanup()
+{
+    delete m_form;
+}
+
+// Steps: "search"; "begin"; "complete:<document>"; "parsed:<document>" (the document of a load
+// under way is parsed); "busy" / "idle"; "hold" (link reads wait), "giveup" (they are given up
+// on), "release" (the page answers, late where given up); "refuse" (the next navigation is
+// refused outright); "tick"; "stop" (停止查询 clicked); "enter-stop" (Enter on a focused
+// 停止查询); "back" (返回).
+void TestSearchWalk::Step(const QString &step)
+{
+    const QString name = step.section(u':', 0, 0);
+    const QString argument = step.section(u':', 1);
+    if (name == u"search") {
+        PressSearch(*m_form);
+    } else if (name == u"begin") {
+        m_browser->Begin();
+    } else if (name == u"complete") {
+        QVERIFY2(m_documents.contains(argument), qPrintable(argument));
+        m_browser->Complete(m_documents.value(argument));
+    } else if (name == u"parsed") {
+        QVERIFY2(m_documents.contains(argument), qPrintable(argument));
+        m_browser->Parsed(m_documents.value(argument));
+    } else if (name == u"busy" || name == u"idle") {
+        m_browser->busy = name == u"busy";
+    } else if (name == u"hold") {
+        m_browser->holdLinks = true;
+    } else if (name == u"giveup") {
+        m_browser->GiveUpLinks();
+    } else if (name == u"release") {
+        m_browser->holdLinks = false;
+        m_browser->ReleaseLinks();
+    } else if (name == u"refuse") {
+        m_browser->failingNavigations = 1;
+    } else if (name == u"tick") {
+        m_form->Timer1Timer();
+    } else if (name == u"stop" || name == u"enter-stop" || name == u"back") {
+        QVERIFY(CheckShown());
+        const char *button = name == u"back" ? "Button_Back" : "Button_StopSearch";
+        auto *control = Control<QPushButton>(*CheckWindow(), button);
+        if (name == u"enter-stop") {
+            CheckWindow()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(CheckWindow()));
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Return);
+        } else {
+            const int backs = m_browser->backs;
+            QTest::mouseClick(control, Qt::LeftButton);
+            if (name == u"back")
+                QCOMPARE(m_browser->backs, backs + 1);
+        }
+    } else {
+        QFAIL(qPrintable(u"unknown step "_qs + step));
+    }
+}
+
+void TestSearchWalk::walk_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("pages"); // where the browser was sent, in order
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("searchEnabled");
+    QTest::addColumn<bool>("checkShown");
+    QTest::addColumn<bool>("timerEnabled");
+
+    const QString one = Record(u"one"_qs, Share1);
+    const QString two = Record(u"two"_qs, Share2);
+    const QString blank = u"about:blank"_qs;
+
+    QTest::newRow("a whole walk")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"tick"_qs, u"complete:results3"_qs, u"tick"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21, blank} << Done << true
+        << false << false;
+
+    // The check's road.
+    QTest::newRow("in-between page after passing: the check stays until the results")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"begin"_qs, u"complete:verify"_qs}
+        << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("in-between page, then the results")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"complete:verify"_qs,
+                       u"complete:results1"_qs}
+        << QStringList{one} << QStringList{Search} << Done << false << false << true;
+    QTest::newRow("detour to a help page and back")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"complete:privacy"_qs, u"back"_qs,
+                       u"complete:check"_qs}
+        << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("a stranger's page is never harvested nor walked")
+        << QStringList{u"search"_qs, u"complete:stranger"_qs, u"tick"_qs} << QStringList{}
+        << QStringList{Search, blank} << Done << true << false << false;
+    QTest::newRow("check late on page 2: ticks wait for it")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"tick"_qs, u"begin"_qs,
+                       u"tick"_qs, u"complete:check"_qs}
+        << QStringList{one} << QStringList{Search, Page11} << AskedForCheck << false << true
+        << false;
+    QTest::newRow("slow page 2 with a busy load keeps its records")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"tick"_qs, u"busy"_qs,
+                       u"hold"_qs, u"complete:results2"_qs, u"tick"_qs, u"idle"_qs, u"release"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11} << Done << false << false << true;
+    QTest::newRow("busy check: its late answer shows it")
+        << QStringList{u"search"_qs, u"hold"_qs, u"complete:check"_qs, u"giveup"_qs, u"tick"_qs,
+                       u"release"_qs}
+        << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("late answer after passing arms the timer")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"hold"_qs, u"complete:results1"_qs,
+                       u"giveup"_qs, u"release"_qs}
+        << QStringList{one} << QStringList{Search} << Done << false << false << true;
+    QTest::newRow("foreign dress is a check")
+        << QStringList{u"search"_qs, u"complete:foreign"_qs} << QStringList{}
+        << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("slow widget: shown once parsed, the load let run")
+        << QStringList{u"search"_qs, u"begin"_qs, u"busy"_qs, u"parsed:check"_qs}
+        << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("a parsed result page waits for its load's end")
+        << QStringList{u"search"_qs, u"begin"_qs, u"parsed:results1"_qs} << QStringList{}
+        << QStringList{Search} << Searching << false << false << false;
+    QTest::newRow("redirect loop after passing: the status stays")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"begin"_qs, u"complete:failed"_qs,
+                       u"begin"_qs}
+        << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
+    QTest::newRow("Enter on a focused 停止查询")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:check"_qs,
+                       u"enter-stop"_qs, u"tick"_qs, u"complete:results2"_qs}
+        << QStringList{one} << QStringList{Search, Page11, blank} << Stopped << true << false
+        << false;
+
+    // Cases that held before, kept.
+    QTest::newRow("check on page 2, passed: the queue is kept")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:check"_qs,
+                       u"complete:results2"_qs, u"tick"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21} << Done << false << false
+        << false;
+    QTest::newRow("a check twice")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"complete:results1"_qs, u"tick"_qs,
+                       u"complete:check"_qs, u"complete:results2"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11} << Done << false << false
+        << true;
+    QTest::newRow("a new search while the check shows")
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"search"_qs, u"complete:results1"_qs}
+        << QStringList{one} << QStringList{Search, Search} << Done << false << false << true;
+    QTest::newRow("stop: what was found stays, late loads are not harvested")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:check"_qs,
+                       u"stop"_qs, u"begin"_qs, u"complete:results2"_qs}
+        << QStringList{one} << QStringList{Search, Page11, blank} << Stopped << true << false
+        << false;
+    QTest::newRow("a page the browser refuses re-arms at once")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"refuse"_qs, u"tick"_qs}
+        << QStringList{one} << QStringList{Search} << Done << false << false << true;
+}
+
+void TestSearchWalk::walk()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, status);
+    QFETCH(bool, searchEnabled);
+    QFETCH(bool, checkShown);
+    QFETCH(bool, timerEnabled);
+
+    Control<QComboBox>(*m_form, "ComboBox_Search")->setEditText(u"x"_qs);
+    for (const QString &step : std::as_const(steps)) {
+        Step(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QCOMPARE(Items(Control<QListWidget>(*m_form, "ListBox_Title")), records);
+    QCOMPARE(m_browser->navigations, pages);
+    QCOMPARE(StatusText(*m_form, 0), status);
+    QCOMPARE(Control<QPushButton>(*m_form, "Button_Search1")->isEnabled(), searchEnabled);
+    QCOMPARE(CheckShown(), checkShown);
+    QCOMPARE(m_form->Timer1()->Enabled(), timerEnabled);
+    // The load limit is off exactly while the check shows.
+    QCOMPARE(m_browser->loadLimit, !checkShown);
+}
+
+QTEST_MAIN(TestSearchWalk)
+#include "tst_search_walk.moc"
