@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 Q_DECLARE_METATYPE(LinkSnapshot)
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void outbound_addresses();
     void upgrade_opens_the_promotion_after_its_box();
     void link_labels_act_on_one_click_and_the_keyboard();
+    void link_labels_open_once_per_double_click_data();
+    void link_labels_open_once_per_double_click();
 
 private:
     QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
@@ -336,6 +339,34 @@ void TestOpenLinks::link_labels_act_on_one_click_and_the_keyboard()
     QTest::keyClick(quessel, Qt::Key_Return);
     QCOMPARE(m_desktop->opened.size(), 2);
     QCOMPARE(m_desktop->opened.last().host(), u"www.quessel.example"_qs);
+}
+
+void TestOpenLinks::link_labels_open_once_per_double_click_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("Quessel") << u"Label2"_qs << u"www.quessel.example"_qs;
+    QTest::newRow("更多免费实用软件") << u"Label4"_qs << u"www.tolvane.example"_qs;
+}
+
+// Through the window, as the windowing system delivers a double-click: press, release, a
+// second press that Qt turns into a double-click, release.
+void TestOpenLinks::link_labels_open_once_per_double_click()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, host);
+
+    auto *link = Control<QLabel>(*m_form, label.toLatin1().constData());
+    QWindow *window = m_form->windowHandle();
+    QVERIFY(window);
+    const QPoint at = link->mapTo(m_form, QPoint(8, link->height() / 2));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_desktop->opened.size(), 1);
+    QCOMPARE(m_desktop->opened.first().host(), host);
+
+    // A later single click is a click of its own.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_desktop->opened.size(), 2);
 }
 
 QTEST_MAIN(TestOpenLinks)
