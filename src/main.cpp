@@ -1,4 +1,6 @@
 #include "Artwork.h"
+#include "DesktopOpener.h"
+#include "EngineHome.h"
 #include "FixedValues.h"
 #include "Unit1.h"
 #include "browser/BrowserModule.h"
@@ -8,6 +10,10 @@
 
 int main(int argc, char *argv[])
 {
+    // First, while the environment is still the user's; it goes after the application, and so
+    // after the engine, which ends with it.
+    EngineHome engineHome;
+
     // The program keeps no files. Qt and the system's OpenGL drivers would otherwise keep
     // compiled shaders under the user's cache folder from the first paint on; the web engine's
     // processes inherit the setting.
@@ -21,8 +27,16 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
     QApplication::setWindowIcon(Artwork::ProgramIcon());
 
+    // The desktop's browser is started with the user's environment, not the engine's.
+    DesktopOpener opener(engineHome.UserEnvironment());
+
     // The window comes first; the web engine is loaded and started once it has been painted.
-    auto *browser = new DeferredBrowser(&LoadWebEngineBrowser);
+    // By then the window system, the fonts and the desktop's settings have been read under the
+    // user's home; the engine gets its own.
+    auto *browser = new DeferredBrowser([&engineHome] {
+        engineHome.Enter();
+        return LoadWebEngineBrowser();
+    });
     TForm1 form(browser);
     browser->CreateAfterFirstPaint(&form);
     form.show();

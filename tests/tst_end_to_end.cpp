@@ -1,7 +1,7 @@
 // Runs the built program itself on a real X display (Xvfb, the xcb platform, not offscreen),
 // drives its window from outside with xdotool, and checks what a whole run leaves on disk.
 // Run under xvfb-run (see CMakeLists.txt); the program's web engine reaches the search host at
-// this test's local server.
+// this test's local server, and one of the engine's other hosts at a local TLS server.
 
 #include "LocalHttpServer.h"
 
@@ -9,6 +9,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +39,34 @@ QStringList Entries(const QString &root)
     while (it.hasNext())
         entries.append(QDir(root).relativeFilePath(it.next()));
     return entries;
+}
+
+// Makes a self-signed certificate and its key for `host` in `folder` with the openssl command;
+// false when it failed.
+bool MakeCertificate(const QString &folder, const QString &host, QSslCertificate *certificate,
+                     QSslKey *key)
+{
+    const QString certificateFile = QDir(folder).filePath(QStringLiteral("certificate.pem"));
+    const QString keyFile = QDir(folder).filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), u"/CN="_qs + host,
+                   QStringLiteral("-addext"), u"subjectAltName=DNS:"_qs + host,
+                   QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certificateFile});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0) {
+        qWarning("openssl: %s", openssl.readAllStandardError().constData());
+        return false;
+    }
+    QFile certificateData(certificateFile);
+    QFile keyData(keyFile);
+    if (!certificateData.open(QIODevice::ReadOnly) || !keyData.open(QIODevice::ReadOnly))
+        return false;
+    *certificate = QSslCertificate(&certificateData, QSsl::Pem);
+    *key = QSslKey(&keyData, QSsl::Rsa, QSsl::Pem);
+    return !certificate->isNull() && !key->isNull();
 }
 
 } // namespace
@@ -64,6 +96,9 @@ void TestEndToEnd::initTestCase()
         QFAIL("no X display: run this test under xvfb-run");
     m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing (scripts/install-deps.sh installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(),
+             "openssl is missing (scripts/install-deps.sh installs it)");
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt has no TLS backend");
     QVERIFY2(QFileInfo(QStringLiteral(SIFTERRA_PROGRAM)).isExecutable(), SIFTERRA_PROGRAM);
 }
 
@@ -115,15 +150,37 @@ void TestEndToEnd::Click(const QString &window, QPoint at)
     QVERIFY(XDoTool({QStringLiteral("click"), QStringLiteral("1")}));
 }
 
+// A whole run: a search whose first page also loads a script over https, then a found share
+// opened in the desktop's browser.
 void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
 {
     LocalHttpServer server;
     QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+
+    // The engine's real pages are all https, and its first secure connection sets up its
+    // certificate store. This server's certificate, made for this run, is refused; the engine
+    // has connected all the same.
+    QTemporaryDir tlsFolder;
+    QVERIFY(tlsFolder.isValid());
+    const QString secureHost = QStringLiteral("r.bing.com");
+    QSslCertificate certificate;
+    QSslKey key;
+    QVERIFY(MakeCertificate(tlsFolder.path(), secureHost, &certificate, &key));
+    QSslServer secureServer;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    secureServer.setSslConfiguration(tls);
+    int handshakes = 0;
+    connect(&secureServer, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+    QVERIFY2(secureServer.listen(QHostAddress::LocalHost), qPrintable(secureServer.errorString()));
+
     const QString term = QStringLiteral("atlas");
     server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
+                     Html(QStringLiteral("<script src=\"https://%2/rs/results.js\"></script>"
+                                         "<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
                                          "<a href=\"/search?q=%1&amp;first=11\">2</a>")
-                              .arg(term)));
+                              .arg(term, secureHost)));
     server.ServeHtml(QStringLiteral("/search"),
                      Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
                      {{QStringLiteral("first"), QStringLiteral("11")}});
@@ -131,19 +188,40 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     // A user's folders, fresh and empty.
     QTemporaryDir root;
     QVERIFY(root.isValid());
+    // The temporary folder too: whatever the program keeps there while it runs is gone after.
     const QStringList folders{QStringLiteral("home"), QStringLiteral("cache"), QStringLiteral("config"),
-                              QStringLiteral("data"), QStringLiteral("state"), QStringLiteral("runtime")};
+                              QStringLiteral("data"), QStringLiteral("state"), QStringLiteral("runtime"),
+                              QStringLiteral("tmp")};
     for (const QString &folder : folders)
         QVERIFY(QDir(root.path()).mkdir(folder));
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString home = root.filePath(QStringLiteral("home"));
+
+    // The desktop's opener, as the program finds it on the PATH: it notes the home folder it
+    // was started with and the address.
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    const QString openedFile = desktop.filePath(QStringLiteral("opened"));
+    {
+        QFile opener(desktop.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n%s\\n' \"$HOME\" \"$1\" > '%1'\n")
+                         .arg(openedFile)
+                         .toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
 
     QProcessEnvironment environment;
     for (const char *kept : {"PATH", "DISPLAY", "XAUTHORITY", "LANG", "LC_ALL"}) {
         if (qEnvironmentVariableIsSet(kept))
             environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
     }
-    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("PATH"),
+                       desktop.path() + u':' + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
@@ -157,8 +235,11 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     // Nothing but the search host is mapped, and only to this test's server; the engine's GPU
     // process runs as it would on a desktop.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1\"")
-                           .arg(server.Port()));
+                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1,"
+                                      "MAP %2 127.0.0.1:%3\"")
+                           .arg(server.Port())
+                           .arg(secureHost)
+                           .arg(secureServer.serverPort()));
 
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -192,12 +273,29 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     QTRY_VERIFY_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/search")).size() >= 2, SearchTimeout);
     QCOMPARE(server.RequestsFor(QStringLiteral("/search")).at(1).QueryValue(QStringLiteral("first")),
              QStringLiteral("11"));
+    QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
     // Let the last page be read and the search run out of pages.
     QTest::qWait(8000);
 
     QVERIFY2(m_program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended during the search (exit code %1)")
                             .arg(m_program.exitCode())));
+    // Nothing under HOME while the program runs, after a secure connection.
+    QVERIFY2(Entries(home).isEmpty(), qPrintable(Entries(home).join(u", "_qs)));
+
+    // The first share, double-clicked, opens in the desktop's browser, which sees the user's
+    // home. (The results' list lies at 2, 14 in its group, at 0, 63 under the options.)
+    const QPoint firstRecord(2 + 100, 97 + 25 + 63 + 14 + 12);
+    QVERIFY(XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                     QString::number(firstRecord.x()), QString::number(firstRecord.y())}));
+    QTest::qWait(200);
+    QVERIFY(XDoTool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(openedFile).size() > 0, WindowTimeout);
+    QFile opened(openedFile);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{home, QStringLiteral("http://pan.baidu.com/share/link?shareid=1")}));
 
     // 退出 closes the window and ends the program.
     Click(window, QPoint(603 + 37, 528 + 12));
