@@ -7,6 +7,7 @@
 #include "browser/DeferredBrowser.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
@@ -20,8 +21,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     qputenv("MESA_GLSL_CACHE_DISABLE", "true");
-    // Qt WebEngine shares its OpenGL context with the widgets: the context is made when the
-    // engine is loaded (see LoadWebEngineBrowser), not here, so that the window comes up first.
+    // Qt WebEngine shares its OpenGL context with the widgets; Qt makes that context with the
+    // application object, and only when asked before it exists. This does not load the engine.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its OpenGL set-up at every start: nothing a user needs to read.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(FixedValues::AppTitle);
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
