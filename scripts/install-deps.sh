@@ -22,6 +22,7 @@ packages=(
     xvfb
     xauth
     xdotool
+    openssl
     libxcb1-dev
 )
 

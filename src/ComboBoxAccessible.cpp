@@ -4,9 +4,41 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace {
+
+// Marks a box whose list already follows its choice.
+const char *const FollowsChoice = "sifterraListFollowsChoice";
+
+// A screen reader reads what a box shows from the item selected in its list, or from its
+// description; Qt marks the item only while the list is open and gives no description. So the
+// list's selection follows the box's choice, and a change of it is announced as a change of
+// the description.
+void FollowChoice(QComboBox *box)
+{
+    if (box->property(FollowsChoice).toBool())
+        return;
+    box->setProperty(FollowsChoice, true);
+    const auto select = [box] {
+        QItemSelectionModel *selection = box->view()->selectionModel();
+        const QModelIndex chosen = box->model()->index(box->currentIndex(), box->modelColumn(),
+                                                       box->rootModelIndex());
+        if (!selection || selection->currentIndex() == chosen)
+            return;
+        if (chosen.isValid())
+            selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+        else
+            selection->clear();
+    };
+    select();
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, select);
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [box] {
+        QAccessibleEvent changed(box, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
+}
 
 class ComboBoxAccessible : public QAccessibleWidget
 {
@@ -14,6 +46,7 @@ public:
     explicit ComboBoxAccessible(QComboBox *box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
+        FollowChoice(box);
     }
 
     QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
@@ -47,6 +80,9 @@ public:
         if (t == QAccessible::Name && !widget()->accessibleName().isEmpty())
             return widget()->accessibleName();
         if (t == QAccessible::Name || t == QAccessible::Value)
+            return value;
+        // Under its own name, the box tells what it shows by its description.
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
             return value;
         return QAccessibleWidget::text(t);
     }

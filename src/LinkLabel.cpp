@@ -109,3 +109,11 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         Activate();
 }
+
+// The second press of a double-click is no new click: its release must not follow the link
+// again (QWidget would treat the double-click as one more press).
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    event->accept();
+}

@@ -86,7 +86,8 @@ QString ResultRecord::ListedText() const
 QList<ResultRecord> PageRecords(const QList<DocumentLink> &links)
 {
     QList<ResultRecord> records;
-    QHash<QString, qsizetype> recordOf; // case-folded address -> its record's row + 1
+    // Share ids are case-sensitive: only the very same address is the same share.
+    QHash<QString, qsizetype> recordOf; // address -> its record's row + 1
     QList<bool> titled;                 // per record: its text came from a heading
     for (const DocumentLink &link : links) {
         QString address = UnwrapResultLink(link.href);
@@ -94,7 +95,7 @@ QList<ResultRecord> PageRecords(const QList<DocumentLink> &links)
         // page; a "javascript:" link may carry anything after the marker.
         if (!IsShareAddress(address) || !HasWebScheme(address))
             continue;
-        qsizetype &row = recordOf[address.toCaseFolded()];
+        qsizetype &row = recordOf[address];
         if (row == 0) {
             records.append({link.text, std::move(address)});
             titled.append(link.inHeading);

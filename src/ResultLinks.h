@@ -37,7 +37,8 @@ struct ResultRecord
     QString ListedText() const;
 };
 
-// The shares of one page, in the order of their first link. Links to the same share (after
-// unwrapping, letter case aside) give one record, titled by the first of them that sits in a
-// heading, else by the first. Only web addresses become records.
+// The shares of one page, in the order of their first link. Links to the same share (the same
+// address after unwrapping, letter case included: share ids are case-sensitive) give one
+// record, titled by the first of them that sits in a heading, else by the first. Only web
+// addresses become records.
 QList<ResultRecord> PageRecords(const QList<DocumentLink> &links);

@@ -1,28 +1,46 @@
 #include "Artwork.h"
+#include "DesktopOpener.h"
+#include "EngineHome.h"
 #include "FixedValues.h"
 #include "Unit1.h"
 #include "browser/BrowserModule.h"
 #include "browser/DeferredBrowser.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char *argv[])
 {
+    // First, while the environment is still the user's; it goes after the application, and so
+    // after the engine, which ends with it.
+    EngineHome engineHome;
+
     // The program keeps no files. Qt and the system's OpenGL drivers would otherwise keep
     // compiled shaders under the user's cache folder from the first paint on; the web engine's
     // processes inherit the setting.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     qputenv("MESA_GLSL_CACHE_DISABLE", "true");
-    // Qt WebEngine shares its OpenGL context with the widgets: the context is made when the
-    // engine is loaded (see LoadWebEngineBrowser), not here, so that the window comes up first.
+    // Qt WebEngine shares its OpenGL context with the widgets; Qt makes that context with the
+    // application object, and only when asked before it exists. This does not load the engine.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its OpenGL set-up at every start: nothing a user needs to read.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(FixedValues::AppTitle);
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
     QApplication::setWindowIcon(Artwork::ProgramIcon());
 
+    // The desktop's browser is started with the user's environment, not the engine's.
+    DesktopOpener opener(engineHome.UserEnvironment());
+
     // The window comes first; the web engine is loaded and started once it has been painted.
-    auto *browser = new DeferredBrowser(&LoadWebEngineBrowser);
+    // By then the window system, the fonts and the desktop's settings have been read under the
+    // user's home; the engine gets its own.
+    auto *browser = new DeferredBrowser([&engineHome] {
+        engineHome.Enter();
+        return LoadWebEngineBrowser();
+    });
     TForm1 form(browser);
     browser->CreateAfterFirstPaint(&form);
     form.show();

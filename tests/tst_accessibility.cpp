@@ -23,6 +23,9 @@ private Q_SLOTS:
     void every_reachable_control_has_a_name_data();
     void every_reachable_control_has_a_name();
     void combo_boxes_keep_their_names();
+    void speed_box_tells_its_choice_data();
+    void speed_box_tells_its_choice();
+    void search_box_tells_its_text();
     void hidden_parts_are_not_exposed();
     void result_items_carry_their_records();
     void link_labels_are_links_that_can_be_pressed();
@@ -154,6 +157,70 @@ void TestAccessibility::combo_boxes_keep_their_names()
     QTRY_VERIFY(speed->view()->isVisible());
     QVERIFY(speedBox->state().expanded);
     speed->hidePopup();
+}
+
+void TestAccessibility::speed_box_tells_its_choice_data()
+{
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("chosen");
+    // -1: the box as the window opens.
+    QTest::newRow("at start") << 0 << -1 << u"中等"_qs;
+    QTest::newRow("chosen with the keyboard") << 1 << -1 << u"很慢"_qs;
+    QTest::newRow("chosen by the program") << 0 << 0 << u"极快"_qs;
+}
+
+// A screen reader reads the box's name and the item it shows: that item is the one selected
+// in the box's list, and the box's description, whether or not the list was ever opened.
+void TestAccessibility::speed_box_tells_its_choice()
+{
+    QFETCH(int, downs);
+    QFETCH(int, index);
+    QFETCH(QString, chosen);
+
+    auto *speed = Control<QComboBox>(*m_form, "ComboBox_WangSu");
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(speed);
+    QVERIFY(box);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(speed, Qt::Key_Down);
+    if (index >= 0)
+        speed->setCurrentIndex(index);
+    QCOMPARE(speed->currentText(), chosen);
+
+    QCOMPARE(box->text(QAccessible::Name), u"网络速度"_qs);
+    QCOMPARE(box->text(QAccessible::Description), chosen);
+    QAccessibleInterface *choices = box->child(0);
+    QVERIFY(choices);
+    QStringList items;
+    QStringList selected;
+    for (int i = 0; i < choices->childCount(); ++i) {
+        QAccessibleInterface *item = choices->child(i);
+        if (!item || item->role() != QAccessible::ListItem)
+            continue;
+        items.append(item->text(QAccessible::Name));
+        if (item->state().selected)
+            selected.append(item->text(QAccessible::Name));
+    }
+    QCOMPARE(items, (QStringList{u"极快"_qs, u"中等"_qs, u"很慢"_qs}));
+    QCOMPARE(selected, QStringList{chosen});
+}
+
+// The search box tells its text the same way; its text field holds it too.
+void TestAccessibility::search_box_tells_its_text()
+{
+    auto *search = Control<QComboBox>(*m_form, "ComboBox_Search");
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(search);
+    QVERIFY(box);
+    QCOMPARE(box->text(QAccessible::Description), QString());
+    TypeText(search->lineEdit(), u"电影"_qs);
+    QCOMPARE(box->text(QAccessible::Name), u"请输入查询内容"_qs);
+    QCOMPARE(box->text(QAccessible::Description), u"电影"_qs);
+    QAccessibleInterface *field = box->child(1);
+    QVERIFY(field && field->textInterface());
+    QCOMPARE(field->textInterface()->text(0, field->textInterface()->characterCount()), u"电影"_qs);
+    // Emptied by a double-click, it tells that too.
+    QTest::mouseDClick(search->lineEdit(), Qt::LeftButton);
+    QCOMPARE(box->text(QAccessible::Description), QString());
 }
 
 // The search's working parts are hidden: a screen reader finds them, if at all, as invisible,

@@ -1,7 +1,7 @@
 // Runs the built program itself on a real X display (Xvfb, the xcb platform, not offscreen),
 // drives its window from outside with xdotool, and checks what a whole run leaves on disk.
 // Run under xvfb-run (see CMakeLists.txt); the program's web engine reaches the search host at
-// this test's local server.
+// this test's local server, and one of the engine's other hosts at a local TLS server.
 
 #include "LocalHttpServer.h"
 
@@ -9,6 +9,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,40 @@ QStringList Entries(const QString &root)
     return entries;
 }
 
+// Makes a self-signed certificate and its key for `host` in `folder` with the openssl command;
+// false when it failed.
+bool MakeCertificate(const QString &folder, const QString &host, QSslCertificate *certificate,
+                     QSslKey *key)
+{
+    const QString certificateFile = QDir(folder).filePath(QStringLiteral("certificate.pem"));
+    const QString keyFile = QDir(folder).filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), u"/CN="_qs + host,
+                   QStringLiteral("-addext"), u"subjectAltName=DNS:"_qs + host,
+                   QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certificateFile});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0) {
+        qWarning("openssl: %s", openssl.readAllStandardError().constData());
+        return false;
+    }
+    QFile certificateData(certificateFile);
+    QFile keyData(keyFile);
+    if (!certificateData.open(QIODevice::ReadOnly) || !keyData.open(QIODevice::ReadOnly))
+        return false;
+    *certificate = QSslCertificate(&certificateData, QSsl::Pem);
+    *key = QSslKey(&keyData, QSsl::Rsa, QSsl::Pem);
+    return !certificate->isNull() && !key->isNull();
+}
+
+// The folders of a user's that the program must leave as it found them.
+const QStringList UserFolders{QStringLiteral("home"),  QStringLiteral("tmp"),
+                              QStringLiteral("cache"), QStringLiteral("config"),
+                              QStringLiteral("data"),  QStringLiteral("state"),
+                              QStringLiteral("runtime")};
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -47,8 +85,12 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void a_whole_run_leaves_nothing_on_disk();
+    void a_start_and_a_search_print_nothing();
 
 private:
+    QProcessEnvironment UserEnvironment(const QString &root, const QString &resolverRules);
+    QString StartAndSearch(const QProcessEnvironment &environment, const QString &term);
+    void Quit(const QString &window);
     // Runs xdotool with the arguments; false when it failed.
     bool XDoTool(const QStringList &arguments, QString *output = nullptr);
     QString WaitForWindow();
@@ -56,6 +98,7 @@ private:
 
     QString m_xdotool;
     QProcess m_program;
+    QByteArray m_stderr; // what the program printed on stderr, when it is not forwarded
 };
 
 void TestEndToEnd::initTestCase()
@@ -64,7 +107,13 @@ void TestEndToEnd::initTestCase()
         QFAIL("no X display: run this test under xvfb-run");
     m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing (scripts/install-deps.sh installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(),
+             "openssl is missing (scripts/install-deps.sh installs it)");
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt has no TLS backend");
     QVERIFY2(QFileInfo(QStringLiteral(SIFTERRA_PROGRAM)).isExecutable(), SIFTERRA_PROGRAM);
+    // Read as it comes, so that the program never waits for a full pipe.
+    connect(&m_program, &QProcess::readyReadStandardError, this,
+            [this] { m_stderr += m_program.readAllStandardError(); });
 }
 
 void TestEndToEnd::cleanup()
@@ -115,74 +164,155 @@ void TestEndToEnd::Click(const QString &window, QPoint at)
     QVERIFY(XDoTool({QStringLiteral("click"), QStringLiteral("1")}));
 }
 
-void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
+// Fresh, empty folders for a user under `root`, and that user's environment for the program,
+// with the engine's hosts mapped as `resolverRules` say.
+QProcessEnvironment TestEndToEnd::UserEnvironment(const QString &root, const QString &resolverRules)
 {
-    LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-    const QString term = QStringLiteral("atlas");
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
-                                         "<a href=\"/search?q=%1&amp;first=11\">2</a>")
-                              .arg(term)));
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
-                     {{QStringLiteral("first"), QStringLiteral("11")}});
-
-    // A user's folders, fresh and empty.
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    const QStringList folders{QStringLiteral("home"), QStringLiteral("cache"), QStringLiteral("config"),
-                              QStringLiteral("data"), QStringLiteral("state"), QStringLiteral("runtime")};
-    for (const QString &folder : folders)
-        QVERIFY(QDir(root.path()).mkdir(folder));
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+    for (const QString &folder : UserFolders)
+        QDir(root).mkdir(folder);
+    QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+    const QDir folders(root);
     QProcessEnvironment environment;
     for (const char *kept : {"PATH", "DISPLAY", "XAUTHORITY", "LANG", "LC_ALL"}) {
         if (qEnvironmentVariableIsSet(kept))
             environment.insert(QString::fromLatin1(kept), qEnvironmentVariable(kept));
     }
-    environment.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("HOME"), folders.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("TMPDIR"), folders.filePath(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folders.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folders.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), folders.filePath(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Chromium's sandbox cannot start as root; as scripts/run.sh does there.
     if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"),
                            qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX"));
-    // Nothing but the search host is mapped, and only to this test's server; the engine's GPU
+    // Nothing but the hosts named is mapped, and only to this test's servers; the engine's GPU
     // process runs as it would on a desktop.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1\"")
-                           .arg(server.Port()));
+                       QStringLiteral("--host-resolver-rules=\"%1\"").arg(resolverRules));
+    return environment;
+}
 
+// Starts the program, types the term into its search box and presses Enter; returns the
+// window's id.
+QString TestEndToEnd::StartAndSearch(const QProcessEnvironment &environment, const QString &term)
+{
     m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program.setStandardOutputFile(QProcess::nullDevice());
     m_program.start(QStringLiteral(SIFTERRA_PROGRAM), {});
-    QVERIFY2(m_program.waitForStarted(20000), qPrintable(m_program.errorString()));
-
+    if (!m_program.waitForStarted(20000)) {
+        qWarning("%s", qPrintable(m_program.errorString()));
+        return {};
+    }
     const QString window = WaitForWindow();
-    QVERIFY2(!window.isEmpty(), "the window never appeared");
+    if (window.isEmpty()) {
+        qWarning("the window never appeared");
+        return {};
+    }
     // No window manager gives the window the focus: the test does.
     const auto focused = [&] {
         QString focus;
         return XDoTool({QStringLiteral("windowfocus"), window})
                && XDoTool({QStringLiteral("getwindowfocus")}, &focus) && focus == window;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(focused(), WindowTimeout);
-
+    QElapsedTimer clock;
+    clock.start();
+    while (!focused() && clock.elapsed() < WindowTimeout)
+        QTest::qWait(200);
     // Into the search box (106, 22 in the options group, under the banner and the tabs), type
     // the term and press Enter.
     Click(window, QPoint(106 + 88, 97 + 25 + 22 + 11));
+    if (QTest::currentTestFailed()
+        || !XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), term})
+        || !XDoTool({QStringLiteral("key"), QStringLiteral("Return")}))
+        return {};
+    return window;
+}
+
+// 退出 closes the window and ends the program.
+void TestEndToEnd::Quit(const QString &window)
+{
+    QVERIFY2(m_program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the program ended before it was closed (exit code %1)")
+                            .arg(m_program.exitCode())));
+    Click(window, QPoint(603 + 37, 528 + 12));
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(XDoTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), term}));
-    QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(m_program.waitForFinished(ExitTimeout), "the program did not end");
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.exitCode(), 0);
+}
+
+// A whole run: a search whose first page also loads a script over https, then a found share
+// opened in the desktop's browser.
+void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
+{
+    LocalHttpServer server;
+    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+
+    // The engine's real pages are all https, and its first secure connection sets up its
+    // certificate store. This server's certificate, made for this run, is refused; the engine
+    // has connected all the same.
+    QTemporaryDir tlsFolder;
+    QVERIFY(tlsFolder.isValid());
+    const QString secureHost = QStringLiteral("r.bing.com");
+    QSslCertificate certificate;
+    QSslKey key;
+    QVERIFY(MakeCertificate(tlsFolder.path(), secureHost, &certificate, &key));
+    QSslServer secureServer;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    secureServer.setSslConfiguration(tls);
+    int handshakes = 0;
+    connect(&secureServer, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+    QVERIFY2(secureServer.listen(QHostAddress::LocalHost), qPrintable(secureServer.errorString()));
+
+    const QString term = QStringLiteral("atlas");
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<script src=\"https://%2/rs/results.js\"></script>"
+                                         "<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
+                                         "<a href=\"/search?q=%1&amp;first=11\">2</a>")
+                              .arg(term, secureHost)));
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
+                     {{QStringLiteral("first"), QStringLiteral("11")}});
+
+    // A user's folders, the temporary folder among them: whatever the program keeps there
+    // while it runs is gone after.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QProcessEnvironment environment = UserEnvironment(
+        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP %2 127.0.0.1:%3")
+                         .arg(server.Port())
+                         .arg(secureHost)
+                         .arg(secureServer.serverPort()));
+    const QString home = environment.value(QStringLiteral("HOME"));
+
+    // The desktop's opener, as the program finds it on the PATH: it notes the home folder it
+    // was started with and the address.
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    const QString openedFile = desktop.filePath(QStringLiteral("opened"));
+    {
+        QFile opener(desktop.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n%s\\n' \"$HOME\" \"$1\" > '%1'\n")
+                         .arg(openedFile)
+                         .toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    environment.insert(QStringLiteral("PATH"),
+                       desktop.path() + u':' + environment.value(QStringLiteral("PATH")));
+
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString window = StartAndSearch(environment, term);
+    QVERIFY(!window.isEmpty());
 
     // The first result page, then the page its link leads to: the hidden page was loaded and
     // read.
@@ -192,25 +322,75 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     QTRY_VERIFY_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/search")).size() >= 2, SearchTimeout);
     QCOMPARE(server.RequestsFor(QStringLiteral("/search")).at(1).QueryValue(QStringLiteral("first")),
              QStringLiteral("11"));
+    QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
     // Let the last page be read and the search run out of pages.
     QTest::qWait(8000);
 
     QVERIFY2(m_program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended during the search (exit code %1)")
                             .arg(m_program.exitCode())));
+    // Nothing under HOME while the program runs, after a secure connection.
+    QVERIFY2(Entries(home).isEmpty(), qPrintable(Entries(home).join(u", "_qs)));
 
-    // 退出 closes the window and ends the program.
-    Click(window, QPoint(603 + 37, 528 + 12));
+    // The first share, double-clicked, opens in the desktop's browser, which sees the user's
+    // home. (The results' list lies at 2, 14 in its group, at 0, 63 under the options.)
+    const QPoint firstRecord(2 + 100, 97 + 25 + 63 + 14 + 12);
+    QVERIFY(XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                     QString::number(firstRecord.x()), QString::number(firstRecord.y())}));
+    QTest::qWait(200);
+    QVERIFY(XDoTool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(openedFile).size() > 0, WindowTimeout);
+    QFile opened(openedFile);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(opened.readAll()).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{home, QStringLiteral("http://pan.baidu.com/share/link?shareid=1")}));
+
+    Quit(window);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(m_program.waitForFinished(ExitTimeout), "the program did not end");
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
-
-    for (const QString &folder : folders) {
+    for (const QString &folder : UserFolders) {
         const QStringList left = Entries(root.filePath(folder));
         QVERIFY2(left.isEmpty(), qPrintable(folder + u": "_qs + left.join(u", "_qs)));
     }
+}
+
+// A start, a search through its pages and an exit as a user makes them print nothing on
+// stderr. (Only the engine's own notice that the test turned its sandbox off, as root, may be
+// there.)
+void TestEndToEnd::a_start_and_a_search_print_nothing()
+{
+    LocalHttpServer server;
+    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+    const QString term = QStringLiteral("quiet");
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
+                                         "<a href=\"/search?q=%1&amp;first=11\">2</a>")
+                              .arg(term)));
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
+                     {{QStringLiteral("first"), QStringLiteral("11")}});
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    m_stderr.clear();
+    const QString window = StartAndSearch(
+        UserEnvironment(root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port())),
+        term);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/search")).size() >= 2, SearchTimeout);
+    QTest::qWait(8000);
+    Quit(window);
+    if (QTest::currentTestFailed())
+        return;
+
+    m_stderr += m_program.readAllStandardError();
+    QStringList printed = QString::fromLocal8Bit(m_stderr).split(u'\n');
+    printed.removeAll(QString());
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        printed.removeAll(QStringLiteral("Sandboxing disabled by user."));
+    QVERIFY2(printed.isEmpty(), qPrintable(printed.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -1,4 +1,5 @@
 #include "DefaultBrowser.h"
+#include "DesktopOpener.h"
 #include "FakeBrowser.h"
 #include "FormAccess.h"
 #include "MessageBoxWatcher.h"
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 Q_DECLARE_METATYPE(LinkSnapshot)
 
@@ -40,6 +43,12 @@ private Q_SLOTS:
     void outbound_addresses();
     void upgrade_opens_the_promotion_after_its_box();
     void link_labels_act_on_one_click_and_the_keyboard();
+    void link_labels_open_once_per_double_click_data();
+    void link_labels_open_once_per_double_click();
+
+    void desktop_opener_is_found_data();
+    void desktop_opener_is_found();
+    void desktop_opener_starts_with_the_given_environment();
 
 private:
     QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
@@ -346,6 +355,117 @@ void TestOpenLinks::link_labels_act_on_one_click_and_the_keyboard()
     QTest::keyClick(quessel, Qt::Key_Return);
     QCOMPARE(m_desktop->opened.size(), 2);
     QCOMPARE(m_desktop->opened.last().host(), u"www.quessel.example"_qs);
+}
+
+void TestOpenLinks::link_labels_open_once_per_double_click_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("Quessel") << u"Label2"_qs << u"www.quessel.example"_qs;
+    QTest::newRow("更多免费实用软件") << u"Label4"_qs << u"www.tolvane.example"_qs;
+}
+
+// Through the window, as the windowing system delivers a double-click: press, release, a
+// second press that Qt turns into a double-click, release.
+void TestOpenLinks::link_labels_open_once_per_double_click()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, host);
+
+    auto *link = Control<QLabel>(*m_form, label.toLatin1().constData());
+    QWindow *window = m_form->windowHandle();
+    QVERIFY(window);
+    const QPoint at = link->mapTo(m_form, QPoint(8, link->height() / 2));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_desktop->opened.size(), 1);
+    QCOMPARE(m_desktop->opened.first().host(), host);
+
+    // A later single click is a click of its own.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_desktop->opened.size(), 2);
+}
+
+namespace {
+
+// Writes an executable shell script.
+bool WriteScript(const QString &path, const QString &body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write(QStringLiteral("#!/bin/sh\n").toUtf8() + body.toUtf8());
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+void TestOpenLinks::desktop_opener_is_found_data()
+{
+    QTest::addColumn<QStringList>("programs"); // what the PATH holds
+    QTest::addColumn<QString>("defaultBrowser");
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<QString>("found");
+
+    const QStringList all{u"xdg-open"_qs, u"mybrowser"_qs, u"otherbrowser"_qs, u"x-www-browser"_qs};
+    QTest::newRow("the desktop's opener first") << all << u"mybrowser"_qs << u"otherbrowser"_qs
+                                                << u"xdg-open"_qs;
+    QTest::newRow("then the default browser named")
+        << all.mid(1) << u"mybrowser"_qs << u"otherbrowser"_qs << u"mybrowser"_qs;
+    QTest::newRow("then the browser named") << all.mid(1) << QString()
+                                            << u"otherbrowser"_qs << u"otherbrowser"_qs;
+    QTest::newRow("a named browser that is not there")
+        << QStringList{u"x-www-browser"_qs} << u"mybrowser"_qs << QString() << u"x-www-browser"_qs;
+    QTest::newRow("none") << QStringList{u"firefox-esr"_qs} << QString() << QString() << QString();
+}
+
+// The opener is looked for on the PATH of the environment it is given.
+void TestOpenLinks::desktop_opener_is_found()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(QString, defaultBrowser);
+    QFETCH(QString, browser);
+    QFETCH(QString, found);
+
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    for (const QString &program : programs)
+        QVERIFY(WriteScript(bin.filePath(program), u"exit 0\n"_qs));
+    QProcessEnvironment environment;
+    environment.insert(u"PATH"_qs, bin.path());
+    if (!defaultBrowser.isNull())
+        environment.insert(u"DEFAULT_BROWSER"_qs, defaultBrowser);
+    if (!browser.isNull())
+        environment.insert(u"BROWSER"_qs, browser);
+    QCOMPARE(DesktopOpener::OpenerProgram(environment),
+             found.isEmpty() ? QString() : bin.filePath(found));
+}
+
+// Every web address the program opens reaches the opener, started with the environment the
+// opener was given (the user's own home), not the program's.
+void TestOpenLinks::desktop_opener_starts_with_the_given_environment()
+{
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString noted = bin.filePath(u"noted"_qs);
+    QVERIFY(WriteScript(bin.filePath(u"xdg-open"_qs),
+                        u"printf '%s\\n%s\\n' \"$HOME\" \"$1\" > '%1.part' && mv '%1.part' '%1'\n"_qs.arg(noted)));
+    QProcessEnvironment user;
+    user.insert(u"PATH"_qs, bin.path() + u":/usr/bin:/bin"_qs);
+    user.insert(u"HOME"_qs, u"/home/someone"_qs);
+    QVERIFY(qgetenv("HOME") != "/home/someone");
+
+    auto *opener = new DesktopOpener(user, this);
+    Control<QLineEdit>(*m_form, "Edit_SoftVer")->setText(u"9"_qs);
+    QTest::mouseClick(Control<QPushButton>(*m_form, "Button3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(noted), 20000);
+    QFile file(noted);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             u"/home/someone\nhttp://www.tolvane.example/?qq=vellomar9\n"_qs);
+    // The program's own handler, not the stand-in for the desktop.
+    QVERIFY(m_desktop->opened.isEmpty());
+    delete opener;
 }
 
 QTEST_MAIN(TestOpenLinks)

@@ -212,9 +212,15 @@ void TestResultLinks::page_records_data()
         << QList<DocumentLink>{Link(ShortShare, u"plain"_qs),
                                Link(Wrapped(ShortShareEncoded), u"wrapped"_qs)}
         << Records{{u"plain"_qs, ShortShare}};
-    QTest::newRow("addresses differing in letter case are one share")
-        << QList<DocumentLink>{Link(a, u"first"_qs), Link(u"https://pan.baidu.com/s/1aaaa"_qs, u"lower"_qs, true)}
-        << Records{{u"lower"_qs, a}};
+    // Share ids are case-sensitive.
+    QTest::newRow("ids differing in letter case are two shares")
+        << QList<DocumentLink>{Link(a, u"first"_qs), Link(u"https://pan.baidu.com/s/1aaaa"_qs, u"lower"_qs, true),
+                               Link(a, u"upper"_qs, true)}
+        << Records{{u"upper"_qs, a}, {u"lower"_qs, u"https://pan.baidu.com/s/1aaaa"_qs}};
+    QTest::newRow("wrapped share and a case variant of it")
+        << QList<DocumentLink>{Link(Wrapped(ShortShareEncoded), u"wrapped"_qs),
+                               Link(u"https://pan.baidu.com/s/1abcdef?pwd=x7k2"_qs, u"variant"_qs, true)}
+        << Records{{u"wrapped"_qs, ShortShare}, {u"variant"_qs, u"https://pan.baidu.com/s/1abcdef?pwd=x7k2"_qs}};
     QTest::newRow("no heading: the first link's text")
         << QList<DocumentLink>{Link(a, u"one"_qs), Link(a, u"two"_qs)} << Records{{u"one"_qs, a}};
     QTest::newRow("two headings: the first")

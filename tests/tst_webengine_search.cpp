@@ -1,6 +1,7 @@
 #include "FormAccess.h"
 #include "LocalHttpServer.h"
 #include "PacingTimer.h"
+#include "UrlCatcher.h"
 #include "Unit1.h"
 #include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void lists_the_shares_of_todays_result_pages_data();
     void lists_the_shares_of_todays_result_pages();
     void follows_only_the_engines_own_page_links();
+    void a_page_not_left_keeps_running_its_script();
 
 private:
     // Serves the first search's result pages; returns the records they should give, in order.
@@ -553,6 +555,80 @@ void TestWebEngineSearch::follows_only_the_engines_own_page_links()
                           QStringLiteral("三<|>https://pan.baidu.com/s/1three")}));
     QCOMPARE(Control<QListWidget>(form, "ListBox_Link")->count(), 0);
     QCOMPARE(StatusText(form, 0), SearchDone);
+}
+
+// A first result page whose script tries, a step at a time, to take the browser elsewhere, to
+// print and to have the desktop open a link, and notes each step with the server. None of it
+// leaves the page: while the program stays on it, its script runs to its last step, the browser
+// goes nowhere else, nothing reaches the desktop, and the page's share is listed.
+void TestWebEngineSearch::a_page_not_left_keeps_running_its_script()
+{
+    const QString script = QStringLiteral(R"JS(
+<script>
+const steps = [
+    function () { location.href = 'file:///etc/passwd'; },
+    function () { location.href = 'smb://evil.example/share'; },
+    function () { location.href = 'tencent://message/?uin=1'; },
+    function () { location.href = 'thunder://QUFodHRwOi8vZXZpbC5leGFtcGxlL1pa'; },
+    function () { location.href = 'mailto:someone@evil.example'; },
+    function () { location.href = 'data:text/html,<p>elsewhere</p>'; },
+    function () { location.href = 'javascript:void(0)'; },
+    function () { window.print(); },
+    function () {
+        const link = document.createElement('a');
+        link.href = 'smb://evil.example/click';
+        document.body.appendChild(link);
+        link.click();
+    },
+    function () {}
+];
+let step = 0;
+function next() {
+    if (step >= steps.length)
+        return;
+    const n = ++step;
+    fetch('/step?n=' + n).catch(function () {});
+    try {
+        steps[n - 1]();
+    } catch (e) {
+    }
+    setTimeout(next, 250);
+}
+setTimeout(next, 250);
+</script>
+)JS");
+    m_server->ServeHtml(QStringLiteral("/search"),
+                        ResultPage(Result(QStringLiteral("https://pan.baidu.com/s/1kept"), QStringLiteral("留下")),
+                                   script));
+    m_server->ServeHtml(QStringLiteral("/step"), QStringLiteral("ok"));
+    UrlCatcher desktop;
+
+    auto *browser = new RecordingBrowser;
+    TForm1 form(browser);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The search would end at its first tick and leave the page for the blank one: here the
+    // program stays on the page.
+    disconnect(form.Timer1(), &PacingTimer::Tick, &form, nullptr);
+    StartSearch(form, QStringLiteral("hostile"));
+    WaitForHarvest(form);
+
+    // The engine runs a hidden page's timers about once a second.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/step")).size(), 10, SearchTimeout);
+    QStringList steps;
+    for (const Request &request : m_server->RequestsFor(QStringLiteral("/step")))
+        steps.append(request.QueryValue(QStringLiteral("n")));
+    QCOMPARE(steps, (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs,
+                                 u"8"_qs, u"9"_qs, u"10"_qs}));
+    QCOMPARE(browser->navigations.size(), 1);
+    QCOMPARE(SearchPages(m_server->Requests()), QStringList{QueryPrefix + QStringLiteral("hostile")});
+    for (const Request &request : m_server->Requests())
+        QVERIFY2(request.path == u"/search"_qs || request.path == u"/step"_qs
+                     || request.path == u"/favicon.ico"_qs,
+                 request.target.constData());
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
+             QStringList{QStringLiteral("留下<|>https://pan.baidu.com/s/1kept")});
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineSearch)

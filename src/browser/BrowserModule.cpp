@@ -9,11 +9,6 @@
 #include <QOpenGLContext>
 #include <QStringList>
 
-// QtGui's setter of the application-wide shared OpenGL context. Qt calls it while it builds the
-// application object when Qt::AA_ShareOpenGLContexts is set; it is exported from QtGui (in its
-// public symbol version) but declared only in Qt's private headers.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-
 namespace {
 
 // The module's file name and its places relative to the program's folder, set by the build.
@@ -27,18 +22,13 @@ QStringList ModulePlaces()
 }
 
 // Qt WebEngine draws through an OpenGL context shared with the application's windows and
-// cannot start without it. Qt makes that context while it builds the application object when
-// asked to, which costs the window a third of a second before it can show; the program asks
-// for it here instead, after the window is up and before the engine's libraries load.
-void ShareOpenGLContexts()
+// cannot start without it. Qt makes that context with the application object when the program
+// asks for it before (see main.cpp).
+void RequireSharedOpenGLContext()
 {
-    if (QOpenGLContext::globalShareContext())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    auto *shared = new QOpenGLContext(QCoreApplication::instance());
-    if (!shared->create())
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
         throw AppError(QStringLiteral("The web browser found no OpenGL to draw with"));
-    qt_gl_set_global_share_context(shared);
 }
 
 } // namespace
@@ -52,7 +42,7 @@ Browser *LoadWebEngineBrowser()
             tried.append(path);
             continue;
         }
-        ShareOpenGLContexts();
+        RequireSharedOpenGLContext();
         // Once loaded the module stays for the rest of the run: the engine cannot be unloaded.
         QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
