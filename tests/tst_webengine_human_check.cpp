@@ -144,6 +144,8 @@ private Q_SLOTS:
     void giving_up_the_check_ends_the_search_data();
     void giving_up_the_check_ends_the_search();
     void check_page_opens_in_the_default_browser();
+    void check_roads_data();
+    void check_roads();
 
 private:
     // Serves a search whose first page (checkFirst) or second page is answered with the check;
@@ -161,6 +163,8 @@ private:
     void ReachCheck(TForm1 &form, int ticks);
     // Clicks the check's button with the mouse, where the page shows it.
     void ClickVerify(QWebEngineView *view);
+    // Serves the roads' search: three result pages, the first of them after a passed check.
+    void ServeRoad(const QString &road);
 
     LocalHttpServer *m_server = nullptr;
 };
@@ -453,6 +457,231 @@ void TestWebEngineHumanCheck::check_page_opens_in_the_default_browser()
     QVERIFY(window->isVisible());
     QCOMPARE(view->window(), window);
     QCOMPARE(StatusText(form, 0), AskedForCheck);
+}
+
+void TestWebEngineHumanCheck::ServeRoad(const QString &road)
+{
+    const QString q = QueryPrefix + Term;
+    const QString verified = QStringLiteral("/search?q=site%3Apan.baidu.com%2F%20") + Term
+                             + QStringLiteral("&form=verified");
+    const QString stranger = QStringLiteral("http://127.0.0.1:%1/stranger").arg(m_server->Port());
+    const QString busyFor = QStringLiteral(
+        "<script>addEventListener('load', function () { const t = Date.now();"
+        " while (Date.now() - t < %1) {} });</script>");
+    const QString results = ShareLink(1, QStringLiteral("资料一")) + PageLink(11) + PageLink(21);
+    QString first = ResultPage(results);
+    QString check = CheckPage(q, QStringLiteral("t"));
+    Response second;
+    second.body = ResultPage(ShareLink(2, QStringLiteral("资料二"))).toUtf8();
+    Response verify = RedirectTo(verified);
+
+    if (road == u"in-between page") {
+        verify = Response();
+        verify.body = Html(QStringLiteral("<title>正在验证…</title>"),
+                           QStringLiteral("<h1>正在验证…</h1><script>setTimeout(function () {"
+                                          " location.href = '%1'; }, 3000);</script>").arg(verified))
+                          .toUtf8();
+    } else if (road == u"detour") {
+        check.replace(QStringLiteral("</header>"),
+                      QStringLiteral("<a id=\"privacy\" href=\"/privacy\">Privacy</a></header>"));
+        m_server->ServeHtml(QStringLiteral("/privacy"), Html({}, QStringLiteral("<h1>Privacy</h1>")));
+    } else if (road == u"off-host by script") {
+        check += QStringLiteral("<script>setTimeout(function () { location.href = '%1'; }, 1000);"
+                                "</script>").arg(stranger);
+    } else if (road == u"off-host by tracker redirect") {
+        first = ResultPage(ShareLink(1, QStringLiteral("资料一"))
+                           + QStringLiteral("<a href=\"/ck/a?u=a1x&amp;first=11\">2</a>") + PageLink(21));
+        m_server->Serve(QStringLiteral("/ck/a"), RedirectTo(stranger));
+        check = QString();
+    } else if (road == u"check late on page 2") {
+        check = QString();
+        second.body = CheckPage(QStringLiteral("x"), QStringLiteral("t")).toUtf8();
+        second.delayMs = 2500;
+        verify = RedirectTo(QStringLiteral("/search?q=x&first=11&form=verified"));
+        m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(2, QStringLiteral("资料二"))),
+                            {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")},
+                             {QStringLiteral("form"), QStringLiteral("verified")}});
+    } else if (road == u"slow page 2 with a busy load") {
+        check = QString();
+        second.body = (ResultPage(ShareLink(2, QStringLiteral("资料二"))) + busyFor.arg(1000)).toUtf8();
+        second.delayMs = 1500;
+    } else if (road == u"busy check") {
+        check += busyFor.arg(8000);
+    } else if (road == u"late answer after passing") {
+        first += busyFor.arg(7000);
+    } else if (road == u"foreign dress") {
+        check = Html(QStringLiteral("<title>Recherche</title>"),
+                     QStringLiteral("<div class=\"captcha\"><h1>Une dernière étape</h1>"
+                                    "<div class=\"h-captcha\"></div><button id=\"verify\" "
+                                    "style=\"width:300px;height:120px\" onclick=\"location.href="
+                                    "'/challenge/verify?token=t'\">Vérifier</button></div>"));
+    } else if (road == u"slow widget") {
+        Response widget;
+        widget.held = true;
+        widget.body = Html({}, QStringLiteral("<p>widget</p>")).toUtf8();
+        m_server->Serve(QStringLiteral("/widget"), widget);
+        check.replace(QStringLiteral("<div id=\"turnstile-widget\"></div>"),
+                      QStringLiteral("<div id=\"turnstile-widget\"><iframe src=\"/widget\">"
+                                     "</iframe></div>"));
+    } else if (road == u"redirect loop after passing") {
+        verify = RedirectTo(QStringLiteral("/challenge/verify?token=t"));
+    } else if (road == u"pop-ups and dialogs from the check page") {
+        check += QStringLiteral("<script>window.open('/popup'); alert('hello');"
+                                " confirm('sure?');</script>");
+    }
+
+    if (!check.isEmpty()) {
+        m_server->ServeHtml(QStringLiteral("/search"), check, {{QStringLiteral("q"), q}});
+        m_server->ServeHtml(QStringLiteral("/search"), first,
+                            {{QStringLiteral("q"), q}, {QStringLiteral("form"), QStringLiteral("verified")}});
+    } else {
+        m_server->ServeHtml(QStringLiteral("/search"), first, {{QStringLiteral("q"), q}});
+    }
+    m_server->Serve(QStringLiteral("/challenge/verify"), verify,
+                    {{QStringLiteral("token"), QStringLiteral("t")}});
+    m_server->Serve(QStringLiteral("/search"), second,
+                    {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")}});
+    m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(3, QStringLiteral("资料三"))),
+                        {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("21")}});
+    m_server->ServeHtml(QStringLiteral("/stranger"),
+                        ResultPage(ShareLink(66, QStringLiteral("陌生站点的分享")) + PageLink(91)));
+}
+
+// Each road through the engine's check, walked at the fastest pace: what the user sees at the
+// end, and that the hidden browser never left the engine's hosts.
+void TestWebEngineHumanCheck::check_roads_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("ended"); // the search button is enabled again
+
+    const QStringList all{ShareRecord(1, QStringLiteral("资料一")), ShareRecord(2, QStringLiteral("资料二")),
+                          ShareRecord(3, QStringLiteral("资料三"))};
+    const QStringList passed{u"in-between page"_qs, u"detour"_qs, u"off-host by script"_qs,
+                             u"check late on page 2"_qs, u"busy check"_qs,
+                             u"late answer after passing"_qs, u"foreign dress"_qs,
+                             u"slow widget"_qs, u"pop-ups and dialogs from the check page"_qs,
+                             u"a check twice"_qs};
+    for (const QString &road : passed)
+        QTest::newRow(qPrintable(road)) << road << all << SearchDone << true;
+    QTest::newRow("slow page 2 with a busy load")
+        << u"slow page 2 with a busy load"_qs << all << SearchDone << true;
+    QTest::newRow("off-host by tracker redirect")
+        << u"off-host by tracker redirect"_qs << QStringList{all.at(0), all.at(2)} << SearchDone
+        << true;
+    QTest::newRow("redirect loop after passing")
+        << u"redirect loop after passing"_qs << QStringList() << AskedForCheck << false;
+    QTest::newRow("Enter on a focused 停止查询")
+        << u"enter"_qs << QStringList() << StoppedByCheck << true;
+    QTest::newRow("a new search while the check shows")
+        << u"new search"_qs << all << SearchDone << true;
+    QTest::newRow("closing the window with the check open")
+        << u"closing"_qs << QStringList() << QString() << false;
+}
+
+void TestWebEngineHumanCheck::check_roads()
+{
+    QFETCH(QString, road);
+    QFETCH(QStringList, records);
+    QFETCH(QString, status);
+    QFETCH(bool, ended);
+    ServeRoad(road == u"a check twice" ? u"check late on page 2"_qs : road);
+    if (road == u"a check twice") {
+        // The first page asks too, before the one on page 2.
+        const QString q = QueryPrefix + Term;
+        m_server->ServeHtml(QStringLiteral("/search"), CheckPage(q, QStringLiteral("t1")),
+                            {{QStringLiteral("q"), q}});
+        m_server->ServeHtml(QStringLiteral("/search"),
+                            ResultPage(ShareLink(1, QStringLiteral("资料一")) + PageLink(11) + PageLink(21)),
+                            {{QStringLiteral("q"), q}, {QStringLiteral("form"), QStringLiteral("verified")}});
+        m_server->Serve(QStringLiteral("/challenge/verify"),
+                        RedirectTo(QStringLiteral("/search?q=site%3Apan.baidu.com%2F%20") + Term
+                                   + QStringLiteral("&form=verified")),
+                        {{QStringLiteral("token"), QStringLiteral("t1")}});
+    }
+    auto program = std::make_unique<ProgramWindow>();
+    TForm1 &form = program->form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Control<QComboBox>(form, "ComboBox_WangSu")->setCurrentIndex(0); // 极快: a page every 2 s
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    const auto view = [&] { return qobject_cast<QWebEngineView *>(program->browser->View()); };
+    const auto shown = [&] { return CheckWindow(form) && CheckWindow(form)->isVisible(); };
+    const auto pass = [&] {
+        WaitForCheckWindow(form);
+        if (!QTest::currentTestFailed())
+            ClickVerify(view());
+    };
+
+    StartSearch(form);
+    if (road == u"in-between page") {
+        pass();
+        QTest::qWait(1500);
+        QVERIFY2(shown(), "the in-between page passed for the results");
+        QCOMPARE(StatusText(form, 0), AskedForCheck);
+    } else if (road == u"detour") {
+        WaitForCheckWindow(form);
+        view()->page()->runJavaScript(QStringLiteral("document.getElementById('privacy').click()"),
+                                      QWebEngineScript::MainWorld);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/privacy")).size(), 1, PageTimeout);
+        QTest::qWait(1000);
+        QVERIFY2(shown(), "a help page passed for the results");
+        QTest::mouseClick(Control<QPushButton>(*CheckWindow(form), "Button_Back"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->url().path(), QStringLiteral("/search"), PageTimeout);
+        pass();
+    } else if (road == u"off-host by script") {
+        WaitForCheckWindow(form);
+        QTest::qWait(2000);
+        QVERIFY(shown());
+        pass();
+    } else if (road == u"slow widget") {
+        WaitForCheckWindow(form);
+        // Shown while its widget is still on its way.
+        QCOMPARE(m_server->HeldCount(), 1);
+        m_server->Release();
+        pass();
+    } else if (road == u"redirect loop after passing") {
+        pass();
+        QTest::qWait(3000);
+    } else if (road == u"enter") {
+        WaitForCheckWindow(form);
+        auto *stop = Control<QPushButton>(*CheckWindow(form), "Button_StopSearch");
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_Return);
+    } else if (road == u"new search") {
+        WaitForCheckWindow(form);
+        // The engine answers the same search with results now.
+        m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(1, QStringLiteral("资料一"))
+                                                                  + PageLink(11) + PageLink(21)),
+                            {{QStringLiteral("q"), QueryPrefix + Term}});
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!shown());
+    } else if (road == u"closing") {
+        WaitForCheckWindow(form);
+        program.reset();
+        QTest::qWait(500);
+        QCOMPARE(m_server->RequestsFor(QStringLiteral("/stranger")).size(), 0);
+        return;
+    } else if (road == u"a check twice") {
+        pass();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(), PageTimeout);
+        pass();
+    } else if (road != u"slow page 2 with a busy load" && road != u"off-host by tracker redirect") {
+        pass();
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    if (ended)
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")), records);
+    QCOMPARE(StatusText(form, 0), status);
+    QCOMPARE(button->isEnabled(), ended);
+    QCOMPARE(shown(), !ended);
+    // The hidden browser never went anywhere but the engine's hosts.
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/stranger")).size(), 0);
+    QVERIFY(m_server->RequestsFor(QStringLiteral("/popup")).isEmpty());
 }
 
 // The tests' main: as SIFTERRA_WEBENGINE_TEST_MAIN, and the check's widget script host is made
