@@ -10,6 +10,7 @@ class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
 class QPushButton;
+class RecordMenu;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -87,6 +88,7 @@ private:
     PacingTimer *m_timer;
     CaseFoldedIndex *m_pageLinks;
     CaseFoldedIndex *m_records;
+    RecordMenu *m_recordMenu;
     // Counts searches, so that a link snapshot that arrives late can tell whether it still
     // belongs to the running search.
     quint64 m_searchId = 0;
