@@ -9,10 +9,12 @@
 
 namespace {
 
-constexpr int MarkSize = 16;
-constexpr int MarkMargin = 4;
+constexpr int MarkSize = RecordDelegate::MarkSize;
+constexpr int MarkMargin = RecordDelegate::MarkMargin;
 
-QColor MarkColor(ShareStatus status)
+} // namespace
+
+QColor ShareMarkColor(ShareStatus status)
 {
     switch (status) {
     case ShareStatus::Open:
@@ -30,8 +32,6 @@ QColor MarkColor(ShareStatus status)
     }
     return QColor(0x75, 0x75, 0x75);
 }
-
-} // namespace
 
 void DrawShareMark(QPainter *painter, const QRectF &box, ShareStatus status, const QColor &color)
 {
@@ -122,15 +122,16 @@ void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, widget);
 
     const bool selected = row.state & QStyle::State_Selected;
+    // On whole pixels, so that the mark is drawn alike on every row.
     const QRectF box(row.rect.left() + MarkMargin,
-                     row.rect.top() + (row.rect.height() - MarkSize) / 2.0, MarkSize, MarkSize);
+                     row.rect.top() + (row.rect.height() - MarkSize) / 2, MarkSize, MarkSize);
     DrawShareMark(painter, box, status,
-                  selected ? row.palette.color(QPalette::HighlightedText) : MarkColor(status));
+                  selected ? row.palette.color(QPalette::HighlightedText) : ShareMarkColor(status));
 
     QStyleOptionViewItem text(option);
     text.rect.setLeft(option.rect.left() + MarkWidth);
     if (status == ShareStatus::Gone && !selected)
-        text.palette.setColor(QPalette::Text, MarkColor(ShareStatus::Gone));
+        text.palette.setColor(QPalette::Text, ShareMarkColor(ShareStatus::Gone));
     QStyledItemDelegate::paint(painter, text, index);
 }
 

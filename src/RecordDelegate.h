@@ -24,9 +24,15 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Width the mark takes at the start of a row, its margins included, in logical pixels.
+    // The mark's square, its distance from the row's start, and the width it takes there with
+    // its margins, in logical pixels; the mark is centred in the row's height.
+    static constexpr int MarkSize = 16;
+    static constexpr int MarkMargin = 4;
     static constexpr int MarkWidth = 24;
 };
+
+// The colour of a status's mark on an unselected row (dead rows take it for their text too).
+QColor ShareMarkColor(ShareStatus status);
 
 // Draws the mark of the status into `box` (a square), in `color`, with vector paths: sharp on
 // any screen density.
