@@ -70,6 +70,20 @@ const QString LinkScript = QStringLiteral(R"JS(
     // page cannot make the answer huge.
     const results = [];
     const resultIndex = new Map();
+    // A result hidden by the page's styles has no visible text: its text nodes stand in, a blank
+    // between those of different blocks, so that a code and the word after it stay apart.
+    const blocks = 'p, div, li, ul, ol, h1, h2, h3, h4, h5, h6, td, th, section, article, header, footer';
+    const hiddenText = function (element) {
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+        let text = '';
+        let block = null;
+        for (let node = walker.nextNode(); node && text.length < 2000; node = walker.nextNode()) {
+            const own = node.parentElement ? node.parentElement.closest(blocks) : null;
+            text += (own !== block ? ' ' : '') + node.data;
+            block = own;
+        }
+        return text;
+    };
     const resultOf = function (link) {
         const result = link.closest('li.b_algo') || link.closest('li, article');
         if (!result)
@@ -78,7 +92,7 @@ const QString LinkScript = QStringLiteral(R"JS(
         if (index === undefined) {
             let text = String(result.innerText || '');
             if (text.trim() === '')
-                text = String(result.textContent || '');
+                text = hiddenText(result);
             index = results.length;
             results.push(text.replace(/\s+/g, ' ').trim().slice(0, 400));
             resultIndex.set(result, index);
