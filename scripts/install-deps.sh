@@ -22,6 +22,7 @@ packages=(
     xvfb
     xauth
     xdotool
+    xclip
     libxcb1-dev
 )
 
