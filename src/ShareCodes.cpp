@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -55,11 +56,6 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
 }
 
-bool IsCodeSeparator(QChar c)
-{
-    return c == u':' || c == u'：' || c == u'=';
-}
-
 // True when `before` (the text up to a separator, blanks dropped) ends in a code label.
 bool EndsInCodeLabel(QStringView before)
 {
@@ -77,39 +73,89 @@ bool EndsInCodeLabel(QStringView before)
     return false;
 }
 
-// Adds every code the text gives next to a code label to `codes`, once each.
-void CollectCodes(QStringView text, QStringList *codes)
+// Adds the code the text gives after the separator at `at`, if a code label comes before it.
+void CollectCodeAt(QStringView text, qsizetype at, QStringList *codes)
 {
+    qsizetype labelEnd = at;
+    while (labelEnd > 0 && IsBlank(text.at(labelEnd - 1)))
+        --labelEnd;
+    if (!EndsInCodeLabel(text.first(labelEnd)))
+        return;
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!IsCodeSeparator(text.at(i)))
-            continue;
-        qsizetype labelEnd = i;
-        while (labelEnd > 0 && IsBlank(text.at(labelEnd - 1)))
-            --labelEnd;
-        if (!EndsInCodeLabel(text.first(labelEnd)))
-            continue;
-        qsizetype start = i + 1;
-        while (start < size && IsBlank(text.at(start)))
-            ++start;
-        qsizetype end = start;
-        while (end < size && IsAsciiLetterOrDigit(text.at(end)))
-            ++end;
-        // Exactly four: a longer run is no code, not even its first four.
-        if (end - start == 4) {
-            const QString code = text.sliced(start, 4).toString();
-            if (!codes->contains(code))
-                codes->append(code);
-        }
-        i = end > i ? end - 1 : i;
+    qsizetype start = at + 1;
+    while (start < size && IsBlank(text.at(start)))
+        ++start;
+    qsizetype end = start;
+    while (end < size && end - start <= 4 && IsAsciiLetterOrDigit(text.at(end)))
+        ++end;
+    // Exactly four: a longer run is no code, not even its first four.
+    if (end - start == 4) {
+        const QString code = text.sliced(start, 4).toString();
+        if (!codes->contains(code))
+            codes->append(code);
     }
+}
+
+// What one pass over a text finds worth a closer look. Thousands of results are read in one
+// harvest, nearly all of them saying nothing: a single pass over each, character by character,
+// rules most of them out without any phrase being looked for.
+struct Sights
+{
+    bool rareOfGone = false; // a rare character of one of the gone phrases
+    bool codeSign = false;   // "码", as in "请输入提取码"
+    bool bar = false;        // "|", as in a live share's title
+    // Separators (":", "：", "=") right after a character that ends a code label ("码", "d",
+    // "e"), blanks between them aside.
+    QVarLengthArray<qsizetype, 4> codeSeparators;
+};
+
+Sights LookOver(QStringView text)
+{
+    Sights sights;
+    char16_t last = 0; // the last character that is not a blank
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+        case u':':
+        case u'：':
+        case u'=':
+            if (last == u'码' || last == u'd' || last == u'D' || last == u'e' || last == u'E')
+                sights.codeSeparators.append(i);
+            break;
+        case u'存':
+        case u'删':
+        case u'消':
+        case u'侵':
+        case u'没':
+        case u'期':
+            sights.rareOfGone = true;
+            break;
+        case u'码':
+            sights.codeSign = true;
+            break;
+        case u'|':
+            sights.bar = true;
+            break;
+        default:
+            break;
+        }
+        if (!IsBlank(QChar(c)))
+            last = c;
+    }
+    return sights;
+}
+
+void CollectCodes(QStringView text, const Sights &sights, QStringList *codes)
+{
+    for (const qsizetype at : sights.codeSeparators)
+        CollectCodeAt(text, at, codes);
 }
 
 // The codes in a netdisk address's "pwd" query items.
 void CollectAddressCodes(const QString &address, QStringList *codes)
 {
     // Most addresses carry no code: they are not parsed.
-    if (!address.contains(CodeKey + QLatin1Char('=')) || !IsNetdiskAddress(address))
+    if (!address.contains(u"pwd=") || !IsNetdiskAddress(address))
         return;
     const QUrlQuery query{QUrl(address)};
     for (const QString &value : query.allQueryItemValues(CodeKey, QUrl::FullyDecoded)) {
@@ -118,18 +164,26 @@ void CollectAddressCodes(const QString &address, QStringList *codes)
     }
 }
 
-bool SaysGone(QStringView text)
+bool SaysGone(QStringView text, const Sights &sights)
 {
+    if (!sights.rareOfGone)
+        return false;
     for (const GoneSign &sign : GoneSigns) {
-        if (text.contains(sign.rare) && text.contains(sign.phrase))
-            return true;
+        // Each place of the rare character is where the phrase would have to be.
+        const qsizetype offset = sign.phrase.indexOf(sign.rare);
+        for (qsizetype at = text.indexOf(sign.rare); at >= 0; at = text.indexOf(sign.rare, at + 1)) {
+            const qsizetype start = at - offset;
+            if (start >= 0 && start + sign.phrase.size() <= text.size()
+                && text.sliced(start, sign.phrase.size()) == sign.phrase)
+                return true;
+        }
     }
     return false;
 }
 
-bool SaysItAsksForCode(QStringView text)
+bool SaysItAsksForCode(QStringView text, const Sights &sights)
 {
-    return text.contains(u'码') && text.contains(AsksForCode);
+    return sights.codeSign && text.contains(AsksForCode);
 }
 
 } // namespace
@@ -157,27 +211,29 @@ bool IsNetdiskAddress(const QString &address)
 QString CodeInText(QStringView text)
 {
     QStringList codes;
-    CollectCodes(text, &codes);
+    CollectCodes(text, LookOver(text), &codes);
     return codes.size() == 1 ? codes.first() : QString();
 }
 
 ShareClue ClueFromResult(const QString &address, QStringView title, QStringView resultText)
 {
+    const Sights inTitle = LookOver(title);
+    const Sights inResult = LookOver(resultText);
     ShareClue clue;
     QStringList codes;
     CollectAddressCodes(address, &codes);
-    CollectCodes(title, &codes);
-    CollectCodes(resultText, &codes);
+    CollectCodes(title, inTitle, &codes);
+    CollectCodes(resultText, inResult, &codes);
     if (codes.size() == 1)
         clue.code = codes.first();
 
-    if (SaysGone(title) || SaysGone(resultText))
+    if (SaysGone(title, inTitle) || SaysGone(resultText, inResult))
         clue.status = ShareStatus::Gone;
     else if (!clue.code.isEmpty())
         clue.status = ShareStatus::HasCode;
-    else if (SaysItAsksForCode(title) || SaysItAsksForCode(resultText))
+    else if (SaysItAsksForCode(title, inTitle) || SaysItAsksForCode(resultText, inResult))
         clue.status = ShareStatus::NeedsCode;
-    else if (title.contains(OpenShareTitle))
+    else if (inTitle.bar && title.contains(OpenShareTitle))
         clue.status = ShareStatus::Open;
     return clue;
 }
