@@ -195,10 +195,15 @@ void TestRecordRows::a_later_status_shows_at_once()
     QCOMPARE(item->data(Qt::ToolTipRole).toString(),
              u"无法确定：等待超时\n提取码：Zz90\n双击打开："_qs + Plain + u"&pwd=Zz90"_qs);
 
-    Menu()->HideGone(true);
     item->setData(RecordRoles::Status, int(ShareStatus::Gone));
-    QCOMPARE(Row(4) ? Row(4)->text(QAccessible::Description) : u"已失效"_qs, u"已失效"_qs);
+    QCOMPARE(Row(4)->text(QAccessible::Description), u"已失效"_qs);
+
+    // While dead records are hidden, one found dead later is hidden at once.
+    Menu()->HideGone(true);
     QVERIFY(item->isHidden());
+    QVERIFY(!Titles()->item(0)->isHidden());
+    Titles()->item(0)->setData(RecordRoles::Status, int(ShareStatus::Gone));
+    QVERIFY(Titles()->item(0)->isHidden());
     QCOMPARE(Titles()->count(), 6);
 }
 
