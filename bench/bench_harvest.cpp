@@ -1,5 +1,6 @@
 // How long one harvesting pass over a large result page takes, from the link snapshot to the
-// updated lists and total, with the window on screen.
+// updated lists and total, with the window on screen. Every share link comes with its result's
+// text, which the pass reads for the share's status and code.
 #include "BenchReport.h"
 #include "FakeBrowser.h"
 #include "Unit1.h"
@@ -31,10 +32,22 @@ LinkSnapshot LargePage()
             page.links.append({QStringLiteral("http://www.bing.com/help/%1").arg(i),
                                QStringLiteral("Help")});
             break;
-        default:
+        default: {
+            // The result's text around the share, as the engine shows it: some quote a code,
+            // some say the share is gone, most say neither.
+            const QString title = QStringLiteral("共享文件 %1 资料合集.rar").arg(i);
+            const QString says = i % 3 == 0   ? QStringLiteral("提取码：a%1").arg(i % 1000, 3, 10, QLatin1Char('0'))
+                                 : i % 5 == 0 ? QStringLiteral("啊哦，分享的文件已经被取消了")
+                                              : QString();
             page.links.append({QStringLiteral("http://pan.baidu.com/share/link?shareid=%1&uk=%2")
                                    .arg(i).arg(i * 7),
-                               QStringLiteral("共享文件 %1 资料合集.rar").arg(i)});
+                               title, true,
+                               QStringLiteral("百度网盘 https://pan.baidu.com › share ") + title
+                                   + QStringLiteral(" 网盘分享的文件，分享者：用户%1，分享时间 2013-03-25，"
+                                                    "文件大小 120 MB，包含 PDF 与习题答案，欢迎转存。")
+                                         .arg(i * 7)
+                                   + says});
+        }
         }
     }
     return page;

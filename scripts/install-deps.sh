@@ -23,6 +23,7 @@ packages=(
     xauth
     xdotool
     openssl
+    xclip
     libxcb1-dev
 )
 

@@ -25,32 +25,51 @@ CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
     Rebuild();
 }
 
-void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &addresses)
+QList<qsizetype> CaseFoldedIndex::CountNew(const QStringList &texts)
 {
-    Q_ASSERT(addresses.isEmpty() || addresses.size() == texts.size());
-    QStringList fresh;
-    QStringList freshAddresses;
+    QList<qsizetype> fresh;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         // Counted here already, so that repeats within `texts` are caught too.
         int &count = m_counts[texts.at(i).toCaseFolded()];
         if (count == 0) {
             count = 1;
-            fresh.append(texts.at(i));
-            if (!addresses.isEmpty())
-                freshAddresses.append(addresses.at(i));
+            fresh.append(i);
         }
     }
+    return fresh;
+}
+
+void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &addresses)
+{
+    Q_ASSERT(addresses.isEmpty() || addresses.size() == texts.size());
+    const QList<qsizetype> fresh = CountNew(texts);
     if (fresh.isEmpty())
         return;
+    QStringList freshTexts;
+    freshTexts.reserve(fresh.size());
+    for (const qsizetype i : fresh)
+        freshTexts.append(texts.at(i));
     m_appending = true;
     const int first = m_list->count();
-    m_list->addItems(fresh);
-    if (!freshAddresses.isEmpty()) {
+    m_list->addItems(freshTexts);
+    if (!addresses.isEmpty()) {
         // The addresses are not shown: nobody needs to hear of them, and thousands of change
         // notifications would slow a large page's harvest.
         const QSignalBlocker quiet(m_model);
-        for (qsizetype i = 0; i < freshAddresses.size(); ++i)
-            m_list->item(first + int(i))->setData(AddressRole, freshAddresses.at(i));
+        for (qsizetype n = 0; n < fresh.size(); ++n)
+            m_list->item(first + int(n))->setData(AddressRole, addresses.at(fresh.at(n)));
+    }
+    m_appending = false;
+}
+
+void CaseFoldedIndex::AppendNew(const QStringList &texts, const ItemMaker &make)
+{
+    const QList<qsizetype> fresh = CountNew(texts);
+    m_appending = true;
+    for (const qsizetype i : fresh) {
+        QListWidgetItem *item = make(i);
+        Q_ASSERT(item->text() == texts.at(i));
+        m_list->addItem(item);
     }
     m_appending = false;
 }

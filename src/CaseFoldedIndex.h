@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <Qt>
 
+#include <functional>
+
 #include "ShareStatus.h"
 
 class QAbstractItemModel;
 class QListWidget;
+class QListWidgetItem;
 
 // Answers "is this text already in the list?" ignoring letter case, without scanning the
 // list. It follows the list's model, so items added, removed or cleared by any means are seen.
@@ -28,9 +31,17 @@ public:
     // own under AddressRole.
     void AppendNew(const QStringList &texts, const QStringList &addresses = {});
 
+    // The same, each new item made by `make` from its index in `texts`: an item that shows
+    // exactly that text and already holds whatever else it keeps, so that the list and those
+    // who follow it find it complete from the moment it is listed.
+    using ItemMaker = std::function<QListWidgetItem *(qsizetype index)>;
+    void AppendNew(const QStringList &texts, const ItemMaker &make);
+
 private:
     void AddRows(int first, int last);
     void RemoveRows(int first, int last);
+    // The indexes of the texts in `texts` that are new, counted as listed from now on.
+    QList<qsizetype> CountNew(const QStringList &texts);
     void Rebuild();
     QString TextAt(int row) const;
 

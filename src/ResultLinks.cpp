@@ -97,11 +97,12 @@ QList<ResultRecord> PageRecords(const QList<DocumentLink> &links)
             continue;
         qsizetype &row = recordOf[address];
         if (row == 0) {
-            records.append({link.text, std::move(address)});
+            records.append({link.text, std::move(address), link.resultText});
             titled.append(link.inHeading);
             row = records.size(); // counted from 1, so that 0 is "not seen yet"
         } else if (link.inHeading && !titled.at(row - 1)) {
             records[row - 1].text = link.text;
+            records[row - 1].resultText = link.resultText;
             titled[row - 1] = true;
         }
     }

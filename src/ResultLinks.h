@@ -32,6 +32,8 @@ struct ResultRecord
 {
     QString text;
     QString address;
+    // The text of the search result the record's title came from (see DocumentLink).
+    QString resultText = {};
 
     // The record as listed: the text, the record separator and the address.
     QString ListedText() const;

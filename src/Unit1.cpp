@@ -11,6 +11,9 @@
 #include "HumanCheck.h"
 #include "HumanCheckWindow.h"
 #include "PacingTimer.h"
+#include "RecordDelegate.h"
+#include "RecordItem.h"
+#include "RecordMenu.h"
 #include "ResultLinks.h"
 #include "SearchWalk.h"
 #include "browser/Browser.h"
@@ -111,6 +114,8 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     m_browser->setParent(this);
     m_pageLinks = new CaseFoldedIndex(ui->ListBox_Link);
     m_records = new CaseFoldedIndex(ui->ListBox_Title);
+    ui->ListBox_Title->setItemDelegate(new RecordDelegate(ui->ListBox_Title));
+    m_recordMenu = new RecordMenu(ui->ListBox_Title);
     m_walk = new SearchWalk(m_browser, m_timer, WalkWindow(), this);
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -189,6 +194,8 @@ void TForm1::ConnectHandlers()
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
+
+    connect(m_recordMenu, &RecordMenu::OpenRequested, this, guarded(&TForm1::ListBox_TitleDblClick));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -360,15 +367,12 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     }
     const QList<ResultRecord> found = PageRecords(snapshot.links);
     QStringList records;
-    QStringList addresses;
     records.reserve(found.size());
-    addresses.reserve(found.size());
-    for (const ResultRecord &record : found) {
+    for (const ResultRecord &record : found)
         records.append(record.ListedText());
-        addresses.append(record.address);
-    }
     m_pageLinks->AppendNew(pageLinks);
-    m_records->AppendNew(records, addresses);
+    // Each record keeps its address, and what its result says of the share, with its item.
+    m_records->AppendNew(records, [&found](qsizetype i) { return NewRecordItem(found.at(i)); });
 
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
@@ -452,12 +456,12 @@ std::optional<QString> TForm1::TakeNextPage()
 
 void TForm1::ListBox_TitleDblClick()
 {
-    // The record opens the address it was built from, kept with it; its text only shows it.
-    const QString address =
-        SelectedItem(ui->ListBox_Title)->data(CaseFoldedIndex::AddressRole).toString();
-    if (address.isEmpty())
+    // The record opens the address it was built from, kept with it, with the share's code where
+    // one is known; its text only shows it.
+    const QListWidgetItem *record = SelectedItem(ui->ListBox_Title);
+    if (record->data(CaseFoldedIndex::AddressRole).toString().isEmpty())
         throw ListIndexError(1); // an item that is no record
-    OpenInDefaultBrowser(this, address);
+    OpenInDefaultBrowser(this, RecordOpenAddress(record));
 }
 
 void TForm1::ListBox_LinkDblClick()

@@ -13,6 +13,7 @@ class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
 class QPushButton;
+class RecordMenu;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -91,6 +92,7 @@ private:
     PacingTimer *m_timer;
     CaseFoldedIndex *m_pageLinks;
     CaseFoldedIndex *m_records;
+    RecordMenu *m_recordMenu;
     SearchWalk *m_walk;
     bool m_searchIsDefault = false;
     HumanCheckWindow *m_humanCheck = nullptr;

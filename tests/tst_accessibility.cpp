@@ -28,6 +28,7 @@ private Q_SLOTS:
     void search_box_tells_its_text();
     void hidden_parts_are_not_exposed();
     void result_items_carry_their_records();
+    void result_items_tell_their_status();
     void link_labels_are_links_that_can_be_pressed();
 
 private:
@@ -268,6 +269,36 @@ void TestAccessibility::result_items_carry_their_records()
             names.append(item->text(QAccessible::Name));
     }
     QCOMPARE(names, records);
+}
+
+// After each record's name, a screen reader reads what its result says of the share; the name
+// stays the record itself.
+void TestAccessibility::result_items_tell_their_status()
+{
+    LinkSnapshot page;
+    page.links = {{u"https://pan.baidu.com/s/1live"_qs, u"资料_免费高速下载|百度网盘-分享无限制"_qs},
+                  {u"https://pan.baidu.com/s/1code?pwd=Ab3d"_qs, u"带码的资料"_qs},
+                  {u"https://pan.baidu.com/s/1dead"_qs, u"百度网盘-链接不存在"_qs},
+                  {u"https://pan.baidu.com/s/1ask"_qs, u"百度网盘 请输入提取码"_qs, true,
+                   u"百度网盘 请输入提取码 分享的文件"_qs},
+                  {u"https://pan.baidu.com/s/1none"_qs, u"什么都没说"_qs}};
+    m_browser->Complete(page);
+    auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
+    QCOMPARE(list->count(), 5);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *item = accessible->child(i);
+        if (item && item->role() == QAccessible::ListItem) {
+            names.append(item->text(QAccessible::Name));
+            descriptions.append(item->text(QAccessible::Description));
+        }
+    }
+    QCOMPARE(names, Items(list));
+    QCOMPARE(descriptions, (QStringList{u"可打开"_qs, u"有提取码 Ab3d"_qs, u"已失效"_qs, u"需提取码"_qs,
+                                        u"未知"_qs}));
 }
 
 void TestAccessibility::link_labels_are_links_that_can_be_pressed()

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void cleanup();
     void a_whole_run_leaves_nothing_on_disk();
     void a_start_and_a_search_print_nothing();
+    void a_record_copied_from_its_menu_reaches_the_clipboard();
 
 private:
     QProcessEnvironment UserEnvironment(const QString &root, const QString &resolverRules);
@@ -94,9 +95,13 @@ private:
     // Runs xdotool with the arguments; false when it failed.
     bool XDoTool(const QStringList &arguments, QString *output = nullptr);
     QString WaitForWindow();
-    void Click(const QString &window, QPoint at);
+    void Click(const QString &window, QPoint at, int button = 1);
+    // What the X selection (CLIPBOARD or PRIMARY) holds as text, or a null string when nothing
+    // owns it.
+    QString XSelection(const QString &selection);
 
     QString m_xdotool;
+    QString m_xclip;
     QProcess m_program;
     QByteArray m_stderr; // what the program printed on stderr, when it is not forwarded
 };
@@ -110,6 +115,7 @@ void TestEndToEnd::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(),
              "openssl is missing (scripts/install-deps.sh installs it)");
     QVERIFY2(QSslSocket::supportsSsl(), "Qt has no TLS backend");
+    m_xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     QVERIFY2(QFileInfo(QStringLiteral(SIFTERRA_PROGRAM)).isExecutable(), SIFTERRA_PROGRAM);
     // Read as it comes, so that the program never waits for a full pipe.
     connect(&m_program, &QProcess::readyReadStandardError, this,
@@ -156,12 +162,23 @@ QString TestEndToEnd::WaitForWindow()
     return {};
 }
 
-void TestEndToEnd::Click(const QString &window, QPoint at)
+void TestEndToEnd::Click(const QString &window, QPoint at, int button)
 {
     QVERIFY(XDoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                      QString::number(at.x()), QString::number(at.y())}));
     QTest::qWait(200);
-    QVERIFY(XDoTool({QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(XDoTool({QStringLiteral("click"), QString::number(button)}));
+}
+
+QString TestEndToEnd::XSelection(const QString &selection)
+{
+    QProcess tool;
+    tool.start(m_xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                         QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // Fresh, empty folders for a user under `root`, and that user's environment for the program,
@@ -391,6 +408,54 @@ void TestEndToEnd::a_start_and_a_search_print_nothing()
     if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         printed.removeAll(QStringLiteral("Sandboxing disabled by user."));
     QVERIFY2(printed.isEmpty(), qPrintable(printed.join(u'\n')));
+}
+
+void TestEndToEnd::a_record_copied_from_its_menu_reaches_the_clipboard()
+{
+    QVERIFY2(!m_xclip.isEmpty(), "xclip is missing (scripts/install-deps.sh installs it)");
+    LocalHttpServer server;
+    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+    const QString share = QStringLiteral("https://pan.baidu.com/s/1AbCdEfGhIjKlMnOpQr-St_u");
+    const QString expected = share + QStringLiteral("?pwd=x1y2");
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<ol id=\"b_results\"><li class=\"b_algo\"><h2><a href=\"%1\">"
+                                         "线性代数 习题解答</a></h2><p>网盘分享的文件 提取码：x1y2</p></li></ol>")
+                              .arg(share)));
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString window = StartAndSearch(
+        UserEnvironment(root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port())),
+        QStringLiteral("algebra"));
+    QVERIFY2(!window.isEmpty(), "the window never appeared or the search could not be typed");
+    QTRY_VERIFY_WITH_TIMEOUT(!server.RequestsFor(QStringLiteral("/search")).isEmpty(), SearchTimeout);
+
+    // The first row of the result list (2, 14 in its group box, which sits 63 down the options
+    // page). Until the record is listed there is no record to copy: try again a while.
+    const QPoint firstRow(2 + 150, 97 + 25 + 63 + 14 + 12);
+    QString copied;
+    QElapsedTimer clock;
+    clock.start();
+    while (copied != expected && clock.elapsed() < SearchTimeout) {
+        Click(window, firstRow, 3);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(500);
+        // 打开, then 复制链接.
+        QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+        QTest::qWait(500);
+        copied = XSelection(QStringLiteral("clipboard"));
+        if (copied != expected) {
+            XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+            QTest::qWait(1000);
+        }
+    }
+    QCOMPARE(copied, expected);
+    // The clipboard only: the selection a middle click pastes is left alone.
+    QVERIFY(XSelection(QStringLiteral("primary")) != expected);
+
+    Quit(window);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

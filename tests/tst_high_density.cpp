@@ -4,11 +4,14 @@
 
 #include "FakeBrowser.h"
 #include "FormAccess.h"
+#include "RecordDelegate.h"
 #include "Unit1.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void status_texts_fit_their_panels_data();
     void status_texts_fit_their_panels();
     void search_caption_keeps_its_words_beside_the_boxes();
+    void record_marks_are_drawn_for_the_density();
 
 private:
     qreal Ratio() const { return m_form->devicePixelRatioF(); }
@@ -191,6 +195,52 @@ void TestHighDensity::search_caption_keeps_its_words_beside_the_boxes()
              qPrintable(QString::number(secondStarts)));
     QVERIFY2(secondEnds <= Control<QWidget>(*m_form, "ComboBox_WangSu")->x(),
              qPrintable(QString::number(secondEnds)));
+}
+
+// The mark at the start of a result row is the vector drawing made at the screen's density,
+// pixel for pixel, not a single-density picture enlarged.
+void TestHighDensity::record_marks_are_drawn_for_the_density()
+{
+    auto *browser = static_cast<FakeBrowser *>(m_form->findChild<Browser *>());
+    QVERIFY(browser);
+    browser->Complete(Links({{"https://pan.baidu.com/s/1code?pwd=Ab3d", "资料"},
+                             {"https://pan.baidu.com/s/1dead", "百度网盘-链接不存在"}}));
+    auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
+    QCOMPARE(list->count(), 2);
+    list->clearSelection();
+    list->setCurrentRow(-1);
+
+    for (const auto &[row, status] : {std::pair{0, ShareStatus::HasCode}, std::pair{1, ShareStatus::Gone}}) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const int size = RecordDelegate::MarkSize;
+        const QRect box(rect.left() + RecordDelegate::MarkMargin, rect.top() + (rect.height() - size) / 2,
+                        size, size);
+        const QPixmap grabbed = list->viewport()->grab(box);
+        QCOMPARE(grabbed.devicePixelRatio(), Ratio());
+        const QImage shown = grabbed.toImage().convertToFormat(QImage::Format_ARGB32);
+
+        QImage drawn(shown.size(), QImage::Format_ARGB32);
+        drawn.setDevicePixelRatio(Ratio());
+        drawn.fill(shown.pixel(0, 0));
+        QPainter painter(&drawn);
+        DrawShareMark(&painter, QRectF(0, 0, size, size), status, ShareMarkColor(status));
+        painter.end();
+
+        int marked = 0;
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb want = drawn.pixel(x, y);
+                const QRgb got = shown.pixel(x, y);
+                marked += want != drawn.pixel(0, 0);
+                differing += qAbs(qRed(got) - qRed(want)) > 8 || qAbs(qGreen(got) - qGreen(want)) > 8
+                             || qAbs(qBlue(got) - qBlue(want)) > 8;
+            }
+        }
+        QVERIFY(marked > 20 * Ratio() * Ratio());
+        QVERIFY2(differing <= drawn.width() * drawn.height() / 50,
+                 qPrintable(u"%1 of %2 pixels differ"_qs.arg(differing).arg(drawn.width() * drawn.height())));
+    }
 }
 
 QTEST_MAIN(TestHighDensity)

@@ -153,6 +153,8 @@ private Q_SLOTS:
     void read_links();
     void read_links_titles_data();
     void read_links_titles();
+    void read_links_results_data();
+    void read_links_results();
     void page_counts_as_hidden_unless_shown();
     void read_links_ignores_page_tampering_data();
     void read_links_ignores_page_tampering();
@@ -360,6 +362,61 @@ void TestWebEngineBrowser::read_links_titles()
     QStringList texts;
     for (const DocumentLink &link : snapshot->links)
         texts.append(link.inHeading ? link.text + QStringLiteral(" [h]") : link.text);
+    QCOMPARE(texts, expected);
+}
+
+void TestWebEngineBrowser::read_links_results_data()
+{
+    QTest::addColumn<QString>("html");
+    // The text of each link's search result, in link order.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("each link of a result gets its title and snippet; a link outside gets none")
+        << Html("<ol id=\"b_results\"><li class=\"b_algo\"><a href=\"/t\"><cite>pan.baidu.com</cite></a>"
+                "<h2><a href=\"/a\">资料 合集</a></h2><p>网盘分享 提取码: ab12</p></li>"
+                "<li class=\"b_algo\"><h2><a href=\"/b\">Other</a></h2><p>snippet</p></li></ol>"
+                "<a href=\"/c\">outside</a>")
+        << QStringList{QStringLiteral("pan.baidu.com 资料 合集 网盘分享 提取码: ab12"),
+                       QStringLiteral("pan.baidu.com 资料 合集 网盘分享 提取码: ab12"),
+                       QStringLiteral("Other snippet"), QString()};
+    QTest::newRow("the engine's result, not a list inside it")
+        << Html("<ol><li class=\"b_algo\"><h2><a href=\"/a\">T</a></h2>"
+                "<ul><li><a href=\"/d\">deep</a></li></ul><p>S</p></li></ol>")
+        << QStringList{QStringLiteral("T deep S"), QStringLiteral("T deep S")};
+    QTest::newRow("a list item on other pages")
+        << Html("<ul><li><h3><a href=\"/a\">题目</a></h3><div>密码: x1y2</div></li></ul>")
+        << QStringList{QStringLiteral("题目 密码: x1y2")};
+    QTest::newRow("blocks keep their words apart")
+        << Html("<ol><li class=\"b_algo\"><h2><a href=\"/a\">提取码:abcd</a></h2><p>Efgh</p></li></ol>")
+        << QStringList{QStringLiteral("提取码:abcd Efgh")};
+    QTest::newRow("a long result is cut short")
+        << Html(QStringLiteral("<ol><li class=\"b_algo\"><h2><a href=\"/a\">t</a></h2><p>%1</p></li></ol>")
+                    .arg(QString(1000, u'x')))
+        << QStringList{QStringLiteral("t ") + QString(398, u'x')};
+    QTest::newRow("a hidden result still gives its text")
+        << Html("<ol style=\"visibility:hidden\"><li class=\"b_algo\"><h2><a href=\"/a\">隐藏</a></h2>"
+                "<p>该分享文件已过期</p></li></ol>")
+        << QStringList{QStringLiteral("隐藏 该分享文件已过期")};
+    QTest::newRow("a hidden result keeps a code apart from the word after it")
+        << Html("<ol style=\"visibility:hidden\"><li class=\"b_algo\"><h2><a href=\"/a\">题目</a></h2>"
+                "<p>提<strong>取码</strong>: abcd</p><p>Efgh</p></li></ol>")
+        << QStringList{QStringLiteral("题目 提取码: abcd Efgh")};
+}
+
+void TestWebEngineBrowser::read_links_results()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, expected);
+    m_server->ServeHtml(QStringLiteral("/results"), html);
+
+    WebEngineBrowser browser;
+    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/results"))));
+    const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+    QVERIFY(snapshot);
+    QVERIFY(snapshot->complete);
+    QStringList texts;
+    for (const DocumentLink &link : snapshot->links)
+        texts.append(link.resultText);
     QCOMPARE(texts, expected);
 }
 

@@ -1,11 +1,17 @@
 #include "FormAccess.h"
 #include "LocalHttpServer.h"
 #include "PacingTimer.h"
-#include "UrlCatcher.h"
+#include "RecordMenu.h"
+#include "ShareStatus.h"
 #include "Unit1.h"
+#include "UrlCatcher.h"
 #include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -72,14 +78,15 @@ QString Wrapped(const char *encodedTarget)
 
 // One result as today's result pages give it: a link with the site's name and a breadcrumb of
 // its address, then the title link in the result's heading, both to the same address.
-QString Result(const QString &href, const QString &title)
+QString Result(const QString &href, const QString &title,
+              const QString &snippet = QStringLiteral("网盘分享的文件"))
 {
     return QStringLiteral("<li class=\"b_algo\"><div class=\"b_tpcn\"><a class=\"tilk\" href=\"%1\">"
                           "<div class=\"tptt\">百度网盘</div><div class=\"b_attribution\">"
                           "<cite>https://pan.baidu.com &#8250; s</cite></div></a></div>\n"
                           "<h2><a href=\"%1\">%2</a></h2>\n"
-                          "<p class=\"b_lineclamp2\">网盘分享的文件</p></li>\n")
-        .arg(href, title);
+                          "<p class=\"b_lineclamp2\">%3</p></li>\n")
+        .arg(href, title, snippet);
 }
 
 QString ResultPage(const QString &results, const QString &after = QString())
@@ -145,6 +152,7 @@ private Q_SLOTS:
     void lists_the_shares_of_todays_result_pages();
     void follows_only_the_engines_own_page_links();
     void a_page_not_left_keeps_running_its_script();
+    void tells_what_each_result_says_of_its_share();
 
 private:
     // Serves the first search's result pages; returns the records they should give, in order.
@@ -629,6 +637,135 @@ setTimeout(next, 250);
     QVERIFY(desktop.opened.isEmpty());
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
              QStringList{QStringLiteral("留下<|>https://pan.baidu.com/s/1kept")});
+}
+
+// Results of every kind, as today's result pages give them: each record is listed as before,
+// and tells what its own result says of its share; it opens, and copies, with its code.
+void TestWebEngineSearch::tells_what_each_result_says_of_its_share()
+{
+    const QString live = QStringLiteral("https://pan.baidu.com/s/1AbCdEfGhIjKlMnOpQr-St_u");
+    const QString asks = QStringLiteral("https://pan.baidu.com/s/1pJ6xlXp");
+    const QString quoted = QStringLiteral("https://pan.baidu.com/s/1QqWwEeRrTtYyUuIiOoPp_a");
+    const QString inAddress = QStringLiteral("https://pan.baidu.com/s/1zXcV?pwd=ab12");
+    const QString wrapped = QStringLiteral("https://pan.baidu.com/s/1AbCdEf?pwd=x7k2");
+    const QString dead = QStringLiteral("https://pan.baidu.com/share/init?surl=Kj8hTt");
+    const QString cancelled = QStringLiteral("http://pan.baidu.com/share/link?shareid=77&uk=5");
+    const QString twoCodes = QStringLiteral("https://pan.baidu.com/s/1twoCodesTwoCodesTwo-_x");
+    const QString yun = QStringLiteral("https://yun.baidu.com/s/1yun?from=pan.baidu.com/s/");
+    const QString neighbour = QStringLiteral("https://pan.baidu.com/s/1neighbourNeighbourNe_y");
+    // Not on the netdisk's hosts: it opens as it was found, code or not.
+    const QString elsewhere = m_server->Url(QStringLiteral("/pan.baidu.com/s/1mirror"));
+    const QString liveTitle = QStringLiteral("高等数学.pdf_免费高速下载|百度网盘-分享无限制");
+    m_server->ServeHtml(
+        QStringLiteral("/search"),
+        ResultPage(Result(live, liveTitle, QStringLiteral("网盘分享的文件 分享者：某人 已失效"))
+                   + Result(asks, QStringLiteral("百度网盘 请输入提取码"),
+                            QStringLiteral("百度网盘为您提供文件的网络备份、同步和分享服务"))
+                   + Result(quoted, QStringLiteral("线性代数 <strong>习题</strong> 解答"),
+                            QStringLiteral("链接: %1?pwd=xip6 提取码: xip6 复制这段内容后打开百度网盘手机"
+                                           "App，操作更方便哦").arg(quoted))
+                   // The next result says nothing of a code: the one above is not its own.
+                   + Result(neighbour, QStringLiteral("网盘资源"))
+                   + Result(inAddress, QStringLiteral("带码的链接"))
+                   + Result(Wrapped("aHR0cHM6Ly9wYW4uYmFpZHUuY29tL3MvMUFiQ2RFZj9wd2Q9eDdrMg"),
+                            QStringLiteral("包装的链接"))
+                   + Result(dead, QStringLiteral("百度网盘-链接不存在"))
+                   + Result(cancelled, QStringLiteral("资料合集"),
+                            QStringLiteral("啊哦，分享的文件已经被取消了"))
+                   + Result(twoCodes, QStringLiteral("百度网盘 请输入提取码"),
+                            QStringLiteral("提取码：ab12 备用 提取码：cd34"))
+                   + Result(yun, QStringLiteral("云盘的码"), QStringLiteral("pwd=zz99"))
+                   + Result(elsewhere, QStringLiteral("镜像"), QStringLiteral("提取码：mm42"))));
+
+    UrlCatcher desktop;
+    TForm1 form(new RecordingBrowser);
+    RunSearch(form, QStringLiteral("kinds"));
+    if (QTest::currentTestFailed())
+        return;
+    auto *list = Control<QListWidget>(form, "ListBox_Title");
+
+    struct Expected
+    {
+        QString text;
+        QString description;
+        QString opens;
+    };
+    const QList<Expected> expected{
+        {liveTitle + QStringLiteral("<|>") + live, QStringLiteral("可打开"), live},
+        {QStringLiteral("百度网盘 请输入提取码<|>") + asks, QStringLiteral("需提取码"), asks},
+        {QStringLiteral("线性代数 习题 解答<|>") + quoted, QStringLiteral("有提取码 xip6"),
+         quoted + QStringLiteral("?pwd=xip6")},
+        {QStringLiteral("网盘资源<|>") + neighbour, QStringLiteral("未知"), neighbour},
+        {QStringLiteral("带码的链接<|>") + inAddress, QStringLiteral("有提取码 ab12"), inAddress},
+        {QStringLiteral("包装的链接<|>") + wrapped, QStringLiteral("有提取码 x7k2"), wrapped},
+        {QStringLiteral("百度网盘-链接不存在<|>") + dead, QStringLiteral("已失效"), dead},
+        {QStringLiteral("资料合集<|>") + cancelled, QStringLiteral("已失效"), cancelled},
+        {QStringLiteral("百度网盘 请输入提取码<|>") + twoCodes, QStringLiteral("需提取码"), twoCodes},
+        {QStringLiteral("云盘的码<|>") + yun, QStringLiteral("有提取码 zz99"),
+         QStringLiteral("https://yun.baidu.com/s/1yun?from=pan.baidu.com/s/&pwd=zz99")},
+        {QStringLiteral("镜像<|>") + elsewhere, QStringLiteral("有提取码 mm42"), elsewhere},
+    };
+    QStringList texts;
+    for (const Expected &record : expected)
+        texts.append(record.text);
+    QCOMPARE(Items(list), texts);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[11个资源]"));
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+    QStringList names;
+    QStringList descriptions;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *item = accessible->child(i);
+        if (item && item->role() == QAccessible::ListItem) {
+            names.append(item->text(QAccessible::Name));
+            descriptions.append(item->text(QAccessible::Description));
+        }
+    }
+    QCOMPARE(names, texts);
+    for (qsizetype row = 0; row < expected.size(); ++row) {
+        const Expected &record = expected.at(row);
+        QCOMPARE(descriptions.at(row), record.description);
+        const QString tip = list->item(int(row))->data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(record.description.section(u' ', 0, 0)), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("双击打开：") + record.opens), qPrintable(tip));
+    }
+
+    // Double-clicks open the code-filled address where a code is known, else the address.
+    for (const int row : {2, 1, 5, 10}) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(desktop.opened,
+             (QList<QUrl>{QUrl(expected.at(2).opens), QUrl(asks), QUrl(wrapped), QUrl(elsewhere)}));
+
+    // Copies: the selected record as it opens, and every record that is not dead.
+    list->setFocus();
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), expected.at(2).opens);
+    auto *menu = list->findChild<RecordMenu *>();
+    QVERIFY(menu);
+    menu->CopyAllAction()->trigger();
+    QStringList lines;
+    for (const Expected &record : expected) {
+        if (record.description != QStringLiteral("已失效"))
+            lines.append(record.text.section(QStringLiteral("<|>"), 0, 0) + u' ' + record.opens);
+    }
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), lines.join(u'\n'));
+
+    // Hiding dead records leaves them listed and counted.
+    menu->HideGoneAction()->trigger();
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row) {
+        if (!list->isRowHidden(row))
+            shown.append(list->item(row)->text());
+    }
+    QCOMPARE(shown.size(), 9);
+    QVERIFY(!shown.contains(expected.at(6).text));
+    QVERIFY(!shown.contains(expected.at(7).text));
+    QCOMPARE(Items(list), texts);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[11个资源]"));
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineSearch)

@@ -9,11 +9,14 @@
 
 // One link of a loaded document: its absolute address, its visible text, and whether it sits
 // in a heading (h1 to h6), where result pages put a result's title.
+// `resultText` is the text of the search result the link sits in (its title and snippet, white
+// space collapsed, cut to a few hundred characters), or empty for a link outside any result.
 struct DocumentLink
 {
     QString href;
     QString text;
     bool inHeading = false;
+    QString resultText = {};
 };
 
 // What a document shows of itself besides its links: enough to tell a result page from the

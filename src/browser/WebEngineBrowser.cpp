@@ -16,9 +16,10 @@
 
 namespace {
 
-// Returns {links, address, facts}: links is [href, text, inHeading, href, text, inHeading, ...]
+// Returns {links, results, address, facts}: links is [href, text, inHeading, result, href, ...]
 // for the document's links in document order, stopping with a null entry at a link that cannot
-// be read; address is the document's own; facts are the signs of the engine's human check (see
+// be read, where result is the index in results of the text of the search result the link sits
+// in, or -1; address is the document's own; facts are the signs of the engine's human check (see
 // DocumentFacts), or null when they could not be read. Runs in its own script world, so the
 // page's scripts cannot change what it sees (though they can shape the document it reads).
 const QString LinkScript = QStringLiteral(R"JS(
@@ -65,6 +66,41 @@ const QString LinkScript = QStringLiteral(R"JS(
         };
     };
 
+    // The search result a link sits in: the engine's own result item, else the nearest list
+    // item or article. Its text is read once for all its links, and cut short, so that a huge
+    // page cannot make the answer huge.
+    const results = [];
+    const resultIndex = new Map();
+    // A result hidden by the page's styles has no visible text: its text nodes stand in, a blank
+    // between those of different blocks, so that a code and the word after it stay apart.
+    const blocks = 'p, div, li, ul, ol, h1, h2, h3, h4, h5, h6, td, th, section, article, header, footer';
+    const hiddenText = function (element) {
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+        let text = '';
+        let block = null;
+        for (let node = walker.nextNode(); node && text.length < 2000; node = walker.nextNode()) {
+            const own = node.parentElement ? node.parentElement.closest(blocks) : null;
+            text += (own !== block ? ' ' : '') + node.data;
+            block = own;
+        }
+        return text;
+    };
+    const resultOf = function (link) {
+        const result = link.closest('li.b_algo') || link.closest('li, article');
+        if (!result)
+            return -1;
+        let index = resultIndex.get(result);
+        if (index === undefined) {
+            let text = String(result.innerText || '');
+            if (text.trim() === '')
+                text = hiddenText(result);
+            index = results.length;
+            results.push(text.replace(/\s+/g, ' ').trim().slice(0, 400));
+            resultIndex.set(result, index);
+        }
+        return index;
+    };
+
     const out = [];
     const links = document.links;
     const count = links ? links.length : 0;
@@ -80,7 +116,7 @@ const QString LinkScript = QStringLiteral(R"JS(
         // the text they hold stands in for it.
         if (text.trim() === '')
             text = String(link.textContent || '').replace(/\s+/g, ' ').trim();
-        out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null);
+        out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null, resultOf(link));
     }
     let read = null;
     try {
@@ -88,13 +124,14 @@ const QString LinkScript = QStringLiteral(R"JS(
     } catch (e) {
         // A document without the usual parts (an image, a feed) simply shows no signs.
     }
-    return {links: out, address: String(document.location ? document.location.href : ''),
+    return {links: out, results: results, address: String(document.location ? document.location.href : ''),
             facts: read, since: performance.timeOrigin};
 })()
 )JS");
 
-// What the link script gives for each link: its address, its text, whether it is in a heading.
-constexpr qsizetype LinkEntries = 3;
+// What the link script gives for each link: its address, its text, whether it is in a heading,
+// and which search result's text is its own.
+constexpr qsizetype LinkEntries = 4;
 
 // A replaced load normally ends a few milliseconds after it is stopped; a page whose process
 // is stuck in a script may not say so, and the new load must not wait for it for ever.
@@ -326,18 +363,27 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
     snapshot.address = answer.value(QStringLiteral("address")).toString();
     snapshot.facts = FactsFromScriptResult(answer.value(QStringLiteral("facts")));
 
+    const QVariantList resultTexts = answer.value(QStringLiteral("results")).toList();
     const QVariantList values = links.toList();
     snapshot.links.reserve(values.size() / LinkEntries);
     for (qsizetype i = 0; i + LinkEntries <= values.size(); i += LinkEntries) {
         const QVariant &href = values.at(i);
         const QVariant &text = values.at(i + 1);
         const QVariant &inHeading = values.at(i + 2);
+        const QVariant &result = values.at(i + 3);
+        const bool resultIsNumber = result.typeId() == QMetaType::Double
+                                    || result.typeId() == QMetaType::Int
+                                    || result.typeId() == QMetaType::LongLong;
         if (href.typeId() != QMetaType::QString || text.typeId() != QMetaType::QString
-            || inHeading.typeId() != QMetaType::Bool) {
+            || inHeading.typeId() != QMetaType::Bool || !resultIsNumber) {
             snapshot.complete = false;
             return snapshot;
         }
-        snapshot.links.append({href.toString(), text.toString(), inHeading.toBool()});
+        const qsizetype resultAt = result.toLongLong();
+        const QString resultText = resultAt >= 0 && resultAt < resultTexts.size()
+                                       ? resultTexts.at(resultAt).toString()
+                                       : QString();
+        snapshot.links.append({href.toString(), text.toString(), inHeading.toBool(), resultText});
     }
     // Entries left over mean the script stopped at an unreadable link.
     snapshot.complete = values.size() % LinkEntries == 0;

@@ -1,0 +1,142 @@
+#include "RecordDelegate.h"
+
+#include "RecordItem.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+
+namespace {
+
+constexpr int MarkSize = RecordDelegate::MarkSize;
+constexpr int MarkMargin = RecordDelegate::MarkMargin;
+
+} // namespace
+
+QColor ShareMarkColor(ShareStatus status)
+{
+    switch (status) {
+    case ShareStatus::Open:
+        return QColor(0x2e, 0x7d, 0x32); // green
+    case ShareStatus::NeedsCode:
+        return QColor(0xc6, 0x5a, 0x00); // orange
+    case ShareStatus::HasCode:
+        return QColor(0x15, 0x65, 0xc0); // blue
+    case ShareStatus::Gone:
+        return QColor(0x9e, 0x9e, 0x9e); // grey, as the rest of a dead row
+    case ShareStatus::Undetermined:
+        return QColor(0x8e, 0x24, 0xaa); // purple
+    case ShareStatus::Unknown:
+        break;
+    }
+    return QColor(0x75, 0x75, 0x75);
+}
+
+void DrawShareMark(QPainter *painter, const QRectF &box, ShareStatus status, const QColor &color)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // Drawn in a 16 x 16 square whatever the box's size, so that line widths keep their ratio.
+    painter->translate(box.topLeft());
+    painter->scale(box.width() / MarkSize, box.height() / MarkSize);
+    QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+
+    switch (status) {
+    case ShareStatus::Unknown:
+        painter->drawEllipse(QPointF(8, 8), 3.5, 3.5);
+        break;
+    case ShareStatus::Open: {
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        pen.setWidthF(2.2);
+        painter->setPen(pen);
+        painter->drawPath(tick);
+        break;
+    }
+    case ShareStatus::NeedsCode: {
+        QPainterPath shackle;
+        shackle.moveTo(5, 7.5);
+        shackle.lineTo(5, 5);
+        shackle.arcTo(QRectF(5, 2, 6, 6), 180, -180);
+        shackle.lineTo(11, 7.5);
+        painter->drawPath(shackle);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawRoundedRect(QRectF(3, 7, 10, 7.5), 1.2, 1.2);
+        break;
+    }
+    case ShareStatus::HasCode: {
+        painter->drawEllipse(QPointF(4.8, 8), 2.8, 2.8);
+        QPainterPath shaft;
+        shaft.moveTo(7.6, 8);
+        shaft.lineTo(14.5, 8);
+        shaft.moveTo(11.5, 8);
+        shaft.lineTo(11.5, 11);
+        shaft.moveTo(14, 8);
+        shaft.lineTo(14, 10.5);
+        painter->drawPath(shaft);
+        break;
+    }
+    case ShareStatus::Gone: {
+        QPainterPath cross;
+        cross.moveTo(3.5, 3.5);
+        cross.lineTo(12.5, 12.5);
+        cross.moveTo(12.5, 3.5);
+        cross.lineTo(3.5, 12.5);
+        pen.setWidthF(2.2);
+        painter->setPen(pen);
+        painter->drawPath(cross);
+        break;
+    }
+    case ShareStatus::Undetermined: {
+        QPainterPath triangle;
+        triangle.moveTo(8, 1.8);
+        triangle.lineTo(14.8, 14);
+        triangle.lineTo(1.2, 14);
+        triangle.closeSubpath();
+        painter->drawPath(triangle);
+        painter->drawLine(QPointF(8, 6.2), QPointF(8, 9.6));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawEllipse(QPointF(8, 12), 1, 1);
+        break;
+    }
+    }
+    painter->restore();
+}
+
+void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    const ShareStatus status = RecordStatus(index.data(RecordRoles::Status));
+    QStyleOptionViewItem row(option);
+    initStyleOption(&row, index);
+    const QWidget *widget = row.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The row's background and selection span its whole width, the mark's place included.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, widget);
+
+    const bool selected = row.state & QStyle::State_Selected;
+    // On whole pixels, so that the mark is drawn alike on every row.
+    const QRectF box(row.rect.left() + MarkMargin,
+                     row.rect.top() + (row.rect.height() - MarkSize) / 2, MarkSize, MarkSize);
+    DrawShareMark(painter, box, status,
+                  selected ? row.palette.color(QPalette::HighlightedText) : ShareMarkColor(status));
+
+    QStyleOptionViewItem text(option);
+    text.rect.setLeft(option.rect.left() + MarkWidth);
+    if (status == ShareStatus::Gone && !selected)
+        text.palette.setColor(QPalette::Text, ShareMarkColor(ShareStatus::Gone));
+    QStyledItemDelegate::paint(painter, text, index);
+}
+
+QSize RecordDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    return {size.width() + MarkWidth, qMax(size.height(), MarkSize)};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ShareStatus.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QStyledItemDelegate>
+
+class QPainter;
+
+// Draws a result list's rows: a small mark at the start of each row that tells the record's
+// status by its shape (a ring for 未知, a tick for 可打开, a padlock for 需提取码, a key for
+// 有提取码, a cross for 已失效, a triangle with "!" for 无法确定), then the record's text as the
+// list would show it; dead records are greyed out. The status is read from the row whenever it
+// is painted, so a later change shows with the next paint.
+class RecordDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The mark's square, its distance from the row's start, and the width it takes there with
+    // its margins, in logical pixels; the mark is centred in the row's height.
+    static constexpr int MarkSize = 16;
+    static constexpr int MarkMargin = 4;
+    static constexpr int MarkWidth = 24;
+};
+
+// The colour of a status's mark on an unselected row (dead rows take it for their text too).
+QColor ShareMarkColor(ShareStatus status);
+
+// Draws the mark of the status into `box` (a square), in `color`, with vector paths: sharp on
+// any screen density.
+void DrawShareMark(QPainter *painter, const QRectF &box, ShareStatus status, const QColor &color);

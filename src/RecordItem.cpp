@@ -1,0 +1,96 @@
+#include "RecordItem.h"
+
+#include "FixedValues.h"
+#include "ResultLinks.h"
+
+namespace {
+
+QString StringRole(const QListWidgetItem *item, int role)
+{
+    return item->data(role).toString();
+}
+
+} // namespace
+
+RecordItem::RecordItem(const QString &text, const QString &address, const ShareClue &clue)
+    : QListWidgetItem(text, nullptr, Type)
+{
+    // Set before the item is listed: no change notifications, and the list finds its roles
+    // complete from the moment it holds it.
+    setData(RecordRoles::Address, address);
+    setData(RecordRoles::Status, int(clue.status));
+    if (!clue.code.isEmpty())
+        setData(RecordRoles::Code, clue.code);
+}
+
+QVariant RecordItem::data(int role) const
+{
+    switch (role) {
+    case Qt::AccessibleDescriptionRole:
+        return RecordDescription(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
+                                 StringRole(this, RecordRoles::Code));
+    case Qt::ToolTipRole:
+        return RecordToolTip(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
+                             StringRole(this, RecordRoles::Code),
+                             QListWidgetItem::data(RecordRoles::Checked).toBool(),
+                             StringRole(this, RecordRoles::Reason), RecordOpenAddress(this));
+    default:
+        return QListWidgetItem::data(role);
+    }
+}
+
+QListWidgetItem *RecordItem::clone() const
+{
+    return new RecordItem(*this);
+}
+
+RecordItem *NewRecordItem(const ResultRecord &record)
+{
+    return new RecordItem(record.ListedText(), record.address,
+                          ClueFromResult(record.address, record.text, record.resultText));
+}
+
+ShareStatus RecordStatus(const QVariant &status)
+{
+    bool isNumber = false;
+    const int value = status.toInt(&isNumber);
+    if (!isNumber || value < int(ShareStatus::Unknown) || value > int(ShareStatus::Undetermined))
+        return ShareStatus::Unknown;
+    return ShareStatus(value);
+}
+
+QString RecordDescription(ShareStatus status, const QString &code)
+{
+    if (status == ShareStatus::HasCode && !code.isEmpty())
+        return ShareStatusWord(status) + QLatin1Char(' ') + code;
+    return ShareStatusWord(status);
+}
+
+QString RecordToolTip(ShareStatus status, const QString &code, bool checked,
+                      const QString &reason, const QString &opens)
+{
+    QString tip = ShareStatusWord(status);
+    if (status == ShareStatus::Undetermined && !reason.isEmpty())
+        tip += QStringLiteral("：") + reason;
+    else if (!checked && status != ShareStatus::Unknown)
+        tip += QStringLiteral("（据搜索结果）");
+    if (!code.isEmpty())
+        tip += QStringLiteral("\n提取码：") + code;
+    tip += QStringLiteral("\n双击打开：") + opens;
+    return tip;
+}
+
+QString RecordOpenAddress(const QListWidgetItem *item)
+{
+    return AddressWithCode(StringRole(item, RecordRoles::Address), StringRole(item, RecordRoles::Code));
+}
+
+QString RecordTitle(const QListWidgetItem *item)
+{
+    const QString text = item->text();
+    const QString address = StringRole(item, RecordRoles::Address);
+    const QString tail = FixedValues::RecordSeparator + address;
+    if (address.isEmpty() || !text.endsWith(tail))
+        return text;
+    return text.chopped(tail.size());
+}

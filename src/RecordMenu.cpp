@@ -1,0 +1,184 @@
+#include "RecordMenu.h"
+
+#include "RecordItem.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+
+void CopyToClipboard(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+bool IsGone(const QListWidgetItem *item)
+{
+    return RecordStatus(item->data(RecordRoles::Status)) == ShareStatus::Gone;
+}
+
+// The selected record, or nullptr.
+QListWidgetItem *SelectedRecord(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// A title with its line breaks made blanks, so that a record is one line.
+QString OneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+QString AllLinksText(const QListWidget *list)
+{
+    QStringList lines;
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem *item = list->item(row);
+        if (!IsGone(item))
+            lines.append(OneLine(RecordTitle(item)) + QLatin1Char(' ') + RecordOpenAddress(item));
+    }
+    return lines.join(u'\n');
+}
+
+RecordMenu::RecordMenu(QListWidget *list)
+    : QObject(list), m_list(list), m_menu(new QMenu(list))
+{
+    m_menu->setAccessibleName(QStringLiteral("资源菜单"));
+    m_open = m_menu->addAction(QStringLiteral("打开"));
+    m_copy = m_menu->addAction(QStringLiteral("复制链接"));
+    m_copyAll = m_menu->addAction(QStringLiteral("复制全部链接"));
+    m_menu->addSeparator();
+    m_hideGone = m_menu->addAction(QStringLiteral("隐藏已失效的资源"));
+    m_hideGone->setCheckable(true);
+    // Shown in the menu; the list itself takes the keys (see eventFilter), so that they act on
+    // the list whether or not the menu was ever opened.
+    m_open->setShortcut(QKeySequence(Qt::Key_Enter));
+    m_copy->setShortcut(QKeySequence::Copy);
+    for (QAction *action : {m_open, m_copy})
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(m_open, &QAction::triggered, this, &RecordMenu::OpenRequested);
+    connect(m_copy, &QAction::triggered, this, &RecordMenu::CopySelected);
+    connect(m_copyAll, &QAction::triggered, this, &RecordMenu::CopyAll);
+    connect(m_hideGone, &QAction::toggled, this, &RecordMenu::HideGone);
+
+    // Records listed while dead ones are hidden, and records found dead later, are hidden too.
+    QAbstractItemModel *model = list->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { HideGoneRows(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(RecordRoles::Status))
+                    HideGoneRows(topLeft.row(), bottomRight.row());
+            });
+
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+}
+
+void RecordMenu::CopySelected()
+{
+    if (const QListWidgetItem *item = SelectedRecord(m_list))
+        CopyToClipboard(RecordOpenAddress(item));
+}
+
+void RecordMenu::CopyAll()
+{
+    CopyToClipboard(AllLinksText(m_list));
+}
+
+void RecordMenu::HideGone(bool hide)
+{
+    if (m_hideGone->isChecked() != hide) {
+        m_hideGone->setChecked(hide); // comes back here through the toggle
+        return;
+    }
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->setRowHidden(row, hide && IsGone(m_list->item(row)));
+    if (hide) {
+        // A hidden record is not the one that Enter or a copy acts on.
+        for (QListWidgetItem *item : m_list->selectedItems()) {
+            if (item->isHidden())
+                item->setSelected(false);
+        }
+    }
+}
+
+void RecordMenu::HideGoneRows(int first, int last)
+{
+    if (!m_hideGone->isChecked())
+        return;
+    for (int row = qMax(first, 0); row <= last && row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool gone = IsGone(item);
+        if (m_list->isRowHidden(row) != gone)
+            m_list->setRowHidden(row, gone);
+        if (gone && item->isSelected())
+            item->setSelected(false);
+    }
+}
+
+bool RecordMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu) {
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        if (request->reason() == QContextMenuEvent::Mouse) {
+            // A right-click acts on the record under the pointer.
+            const QPoint at = m_list->viewport()->mapFromGlobal(request->globalPos());
+            if (QListWidgetItem *item = m_list->itemAt(at))
+                m_list->setCurrentItem(item);
+            PopUp(request->globalPos());
+        } else {
+            PopUpAtCurrentRow();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == m_list) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+            || (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            PopUpAtCurrentRow();
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            // Before the list's own copy, which would take the record's whole text.
+            CopySelected();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RecordMenu::PopUpAtCurrentRow()
+{
+    QPoint at(0, 0);
+    if (const QListWidgetItem *item = m_list->currentItem(); item && !item->isHidden()) {
+        m_list->scrollToItem(item);
+        at = m_list->visualItemRect(item).bottomLeft();
+    }
+    PopUp(m_list->viewport()->mapToGlobal(at));
+}
+
+void RecordMenu::PopUp(const QPoint &globalPos)
+{
+    // The Menu key may come both as a key and as a menu request; one menu is enough.
+    if (m_menu->isVisible())
+        return;
+    const bool selected = SelectedRecord(m_list) != nullptr;
+    m_open->setEnabled(selected);
+    m_copy->setEnabled(selected);
+    m_copyAll->setEnabled(m_list->count() > 0);
+    m_menu->popup(globalPos);
+}
