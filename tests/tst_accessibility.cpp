@@ -282,6 +282,7 @@ void TestAccessibility::result_items_tell_their_status()
                   {u"https://pan.baidu.com/s/1ask"_qs, u"百度网盘 请输入提取码"_qs, true,
                    u"百度网盘 请输入提取码 分享的文件"_qs},
                   {u"https://pan.baidu.com/s/1none"_qs, u"什么都没说"_qs}};
+    PressSearch(*m_form);
     m_browser->Complete(page);
     auto *list = Control<QListWidget>(*m_form, "ListBox_Title");
     QCOMPARE(list->count(), 5);

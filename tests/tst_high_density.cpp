@@ -203,6 +203,7 @@ void TestHighDensity::record_marks_are_drawn_for_the_density()
 {
     auto *browser = static_cast<FakeBrowser *>(m_form->findChild<Browser *>());
     QVERIFY(browser);
+    PressSearch(*m_form);
     browser->Complete(Links({{"https://pan.baidu.com/s/1code?pwd=Ab3d", "资料"},
                              {"https://pan.baidu.com/s/1dead", "百度网盘-链接不存在"}}));
     auto *list = Control<QListWidget>(*m_form, "ListBox_Title");

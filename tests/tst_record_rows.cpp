@@ -93,6 +93,7 @@ void TestRecordRows::init()
     m_form = new TForm1(m_browser);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form));
+    PressSearch(*m_form);
     m_browser->Complete(ResultPage());
     QCOMPARE(Titles()->count(), 6);
     QApplication::clipboard()->setText(u"before"_qs, QClipboard::Clipboard);

@@ -163,6 +163,8 @@ private:
     void ReachCheck(TForm1 &form, int ticks);
     // Clicks the check's button with the mouse, where the page shows it.
     void ClickVerify(QWebEngineView *view);
+    // Clicks an element of the page with the mouse, until the server is asked for `path`.
+    void ClickInPage(QWebEngineView *view, const QString &id, const QString &path);
     // Serves the roads' search: three result pages, the first of them after a passed check.
     void ServeRoad(const QString &road);
 
@@ -283,14 +285,20 @@ void TestWebEngineHumanCheck::ReachCheck(TForm1 &form, int ticks)
 
 void TestWebEngineHumanCheck::ClickVerify(QWebEngineView *view)
 {
-    // Where the button is, as the page lays it out now (asked in the page's own world, like a
+    ClickInPage(view, QStringLiteral("verify"), QStringLiteral("/challenge/verify"));
+}
+
+void TestWebEngineHumanCheck::ClickInPage(QWebEngineView *view, const QString &id, const QString &path)
+{
+    // Where the element is, as the page lays it out now (asked in the page's own world, like a
     // user who looks at it).
-    const auto position = [view] {
+    const auto position = [view, id] {
         auto answer = std::make_shared<QVariant>();
         view->page()->runJavaScript(
-            QStringLiteral("(function () { const box = document.getElementById('verify');"
+            QStringLiteral("(function () { const box = document.getElementById('%1');"
                            " if (!box) return null; const r = box.getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()"),
+                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(id),
             QWebEngineScript::MainWorld, [answer](const QVariant &result) { *answer = result; });
         if (!QTest::qWaitFor([&] { return answer->isValid(); }, PageTimeout))
             return QPoint(-1, -1);
@@ -299,21 +307,21 @@ void TestWebEngineHumanCheck::ClickVerify(QWebEngineView *view)
     };
 
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
-    const qsizetype verifications = m_server->RequestsFor(QStringLiteral("/challenge/verify")).size();
+    const qsizetype requests = m_server->RequestsFor(path).size();
     // The engine may take a while before its first picture of the page takes clicks; a user
     // would click again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QPoint point = position();
         QVERIFY2(target->rect().contains(point),
-                 qPrintable(QStringLiteral("the button is at %1,%2, outside the page's %3 x %4")
-                                .arg(point.x()).arg(point.y()).arg(target->width()).arg(target->height())));
+                 qPrintable(QStringLiteral("#%5 is at %1,%2, outside the page's %3 x %4")
+                                .arg(point.x()).arg(point.y()).arg(target->width()).arg(target->height()).arg(id)));
         QTest::mouseClick(target, Qt::LeftButton, {}, point);
         if (QTest::qWaitFor([&] {
-                return m_server->RequestsFor(QStringLiteral("/challenge/verify")).size() > verifications;
+                return m_server->RequestsFor(path).size() > requests;
             }, 3000))
             return;
     }
-    QFAIL("clicking the check's button never sent the check to be verified");
+    QFAIL(qPrintable(QStringLiteral("clicking #%1 never asked for %2").arg(id, path)));
 }
 
 void TestWebEngineHumanCheck::passing_the_check_goes_on_with_the_search_data()
@@ -483,7 +491,7 @@ void TestWebEngineHumanCheck::ServeRoad(const QString &road)
                           .toUtf8();
     } else if (road == u"detour") {
         check.replace(QStringLiteral("</header>"),
-                      QStringLiteral("<a id=\"privacy\" href=\"/privacy\">Privacy</a></header>"));
+                      QStringLiteral("<a id=\"privacy\" href=\"/privacy\" style=\"display:inline-block;width:200px;height:60px\">Privacy</a></header>"));
         m_server->ServeHtml(QStringLiteral("/privacy"), Html({}, QStringLiteral("<h1>Privacy</h1>")));
     } else if (road == u"off-host by script") {
         check += QStringLiteral("<script>setTimeout(function () { location.href = '%1'; }, 1000);"
@@ -621,9 +629,10 @@ void TestWebEngineHumanCheck::check_roads()
         QCOMPARE(StatusText(form, 0), AskedForCheck);
     } else if (road == u"detour") {
         WaitForCheckWindow(form);
-        view()->page()->runJavaScript(QStringLiteral("document.getElementById('privacy').click()"),
-                                      QWebEngineScript::MainWorld);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/privacy")).size(), 1, PageTimeout);
+        // A user's click: a page that moves on by itself leaves no way back to it.
+        ClickInPage(view(), QStringLiteral("privacy"), QStringLiteral("/privacy"));
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(1000);
         QVERIFY2(shown(), "a help page passed for the results");
         QTest::mouseClick(Control<QPushButton>(*CheckWindow(form), "Button_Back"), Qt::LeftButton);
