@@ -410,7 +410,7 @@ void TestWebEngineBrowser::read_links_results()
     m_server->ServeHtml(QStringLiteral("/results"), html);
 
     WebEngineBrowser browser;
-    QVERIFY(Load(browser, m_server->Url(QStringLiteral("/results"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/results"))));
     const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
     QVERIFY(snapshot);
     QVERIFY(snapshot->complete);
