@@ -12,6 +12,7 @@
 #include "HumanCheckWindow.h"
 #include "PacingTimer.h"
 #include "ResultLinks.h"
+#include "ShareChecker.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QPointer>
 #include <QScreen>
@@ -128,6 +130,14 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     FitLabelsToText(this);
     ui->StatusBar1->addWidget(ui->StatusPanel0);
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
+    // The share checks' progress, at the status bar's right end while checks run.
+    m_checker = new ShareChecker(m_browser, ui->ListBox_Title, this);
+    m_progress = new QProgressBar;
+    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setFormat(QStringLiteral("检查 %v/%m"));
+    m_progress->setMaximumSize(150, 15);
+    m_progress->hide();
+    ui->StatusBar1->addPermanentWidget(m_progress);
     // A screen reader that lands in the search box's text field names it as the box.
     ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
 
@@ -175,6 +185,7 @@ void TForm1::ConnectHandlers()
     connect(m_browser, &Browser::DownloadComplete, this,
             guarded(&TForm1::WebBrowser1DownloadComplete));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
+    connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShareChecksProgress));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -319,6 +330,7 @@ void TForm1::Button_Search1Click()
     m_busyDeadline.stop();
     ++m_searchId;
     m_searching = true;
+    m_checker->Drop();
     ui->ListBox_Link->clear();
     ui->ListBox_Title->clear();
 
@@ -395,7 +407,9 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
         addresses.append(record.address);
     }
     m_pageLinks->AppendNew(pageLinks);
+    const int firstNew = ui->ListBox_Title->count();
     m_records->AppendNew(records, addresses);
+    m_checker->EnqueueRows(firstNew, ui->ListBox_Title->count() - 1);
 
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
@@ -510,6 +524,21 @@ void TForm1::Button_Search2Click()
     } catch (const std::exception &) {
         // The next tick takes the next page.
     }
+}
+
+// --- Share checks -----------------------------------------------------------------------------
+
+void TForm1::ShareChecksProgress()
+{
+    m_progress->setRange(0, qMax(1, m_checker->Total()));
+    m_progress->setValue(m_checker->Done());
+    m_progress->setVisible(m_checker->Running());
+}
+
+// 重新检查 in the record menu.
+void TForm1::RecheckSelectedRecord()
+{
+    m_checker->Recheck(SelectedRow(ui->ListBox_Title));
 }
 
 // --- Results ----------------------------------------------------------------------------------

@@ -9,7 +9,9 @@ class CaseFoldedIndex;
 class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
+class ShareChecker;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -55,6 +57,10 @@ public:
     void Timer1Timer();
     void Button_Search2Click();
 
+    // Share checks
+    void ShareChecksProgress();
+    void RecheckSelectedRecord();
+
     // Results
     void ListBox_TitleDblClick();
     void ListBox_LinkDblClick();
@@ -99,5 +105,7 @@ private:
     // after that are not harvested.
     bool m_searchStopped = false;
     HumanCheckWindow *m_humanCheck = nullptr;
+    ShareChecker *m_checker;
+    QProgressBar *m_progress;
     QString m_humanCheckAddress; // the address of the check page shown
 };

@@ -14,3 +14,9 @@ bool IsWebAddress(const QUrl &url);
 // A quick test for addresses that the engine has already made absolute: does it start with
 // "http://" or "https://"? (No parsing, for the harvesting pass's hot loop.)
 bool HasWebScheme(QStringView address);
+
+// True for a web address whose host is one of the netdisk's share hosts (pan.baidu.com,
+// yun.baidu.com), by the parsed host, never by the text: the only addresses a share check
+// visits.
+bool IsShareHostAddress(const QString &address);
+bool IsShareHostAddress(const QUrl &url);
