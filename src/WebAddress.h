@@ -16,7 +16,8 @@ bool IsWebAddress(const QUrl &url);
 bool HasWebScheme(QStringView address);
 
 // True for a web address whose host is one of the netdisk's share hosts (pan.baidu.com,
-// yun.baidu.com), by the parsed host, never by the text: the only addresses a share check
-// visits.
+// yun.baidu.com), by the host, never by other parts of the text: the only addresses a share
+// check visits. The text form reads the host without parsing (fast, and stricter than the
+// parsed form: it takes no user name, no other port, no percent-encoded host).
 bool IsShareHostAddress(const QString &address);
 bool IsShareHostAddress(const QUrl &url);

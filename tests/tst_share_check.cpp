@@ -2,6 +2,7 @@
 #include "WebAddress.h"
 
 #include <QTest>
+#include <QUrl>
 
 Q_DECLARE_METATYPE(ShareVisit)
 Q_DECLARE_METATYPE(ShareStatus)
@@ -156,6 +157,11 @@ void TestShareCheck::share_host_address_data()
     QTest::newRow("ftp") << u"ftp://pan.baidu.com/s/1abc"_qs << false;
     QTest::newRow("no scheme") << u"pan.baidu.com/s/1abc"_qs << false;
     QTest::newRow("empty") << QString() << false;
+    QTest::newRow("http port on https") << u"https://pan.baidu.com:80/s/1abc"_qs << false;
+    QTest::newRow("host only") << u"http://pan.baidu.com"_qs << true;
+    QTest::newRow("query right after the host") << u"http://yun.baidu.com?x=1"_qs << true;
+    QTest::newRow("host with a trailing dot") << u"http://pan.baidu.com./s/1abc"_qs << false;
+    QTest::newRow("scheme in capitals") << u"HTTPS://pan.baidu.com/s/1abc"_qs << true;
 }
 
 void TestShareCheck::share_host_address()
@@ -163,6 +169,8 @@ void TestShareCheck::share_host_address()
     QFETCH(QString, address);
     QFETCH(bool, checked);
     QCOMPARE(IsShareHostAddress(address), checked);
+    // The parsed form, which the browser applies to every request, agrees.
+    QCOMPARE(IsShareHostAddress(QUrl(address)), checked);
 }
 
 QTEST_GUILESS_MAIN(TestShareCheck)

@@ -173,6 +173,9 @@ void TestWebEngineShareCheck::ServeShares()
     error.status = 500;
     error.body = Page(GoneTitle, u"<p>服务器错误</p>"_qs).toUtf8();
     m_server->Serve(u"/s/1error"_qs, error);
+    Response dropped;
+    dropped.dropConnection = true;
+    m_server->Serve(u"/s/1dropped"_qs, dropped);
     m_server->ServeHtml(u"/s/1verify"_qs, Page(u"百度安全验证"_qs, u"<p>请完成下方验证后继续操作</p>"_qs));
 }
 
@@ -201,6 +204,8 @@ void TestWebEngineShareCheck::check_data()
     QTest::newRow("HTTP 500") << Share(u"1error"_qs) << u"无法确定"_qs << u"HTTP 500"_qs << on(" /s/1error");
     QTest::newRow("not on the server") << Share(u"1nothing"_qs) << u"无法确定"_qs << u"HTTP 404"_qs
                                        << on(" /s/1nothing");
+    QTest::newRow("connection dropped") << Share(u"1dropped"_qs) << u"无法确定"_qs << u"网络错误"_qs
+                                        << on(" /s/1dropped");
     QTest::newRow("an unknown page") << Share(u"1verify"_qs) << u"无法确定"_qs << u"不是已知"_qs << on(" /s/1verify");
     QTest::newRow("a share address on another host is never visited")
         << u"http://elsewhere.example/pan.baidu.com/s/1live"_qs << u"无法确定"_qs << u"别处"_qs << QStringList();
