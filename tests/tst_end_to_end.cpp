@@ -127,6 +127,15 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     server.ServeHtml(QStringLiteral("/search"),
                      Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
                      {{QStringLiteral("first"), QStringLiteral("11")}});
+    // The shares as the netdisk would show them: the first gone, the second live.
+    server.ServeHtml(QStringLiteral("/share/link"),
+                     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>百度网盘-链接不存在"
+                                    "</title></head><body></body></html>"),
+                     {{QStringLiteral("shareid"), QStringLiteral("1")}});
+    server.ServeHtml(QStringLiteral("/share/link"),
+                     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>two.zip_免费高速下载|"
+                                    "百度网盘-分享无限制</title></head><body></body></html>"),
+                     {{QStringLiteral("shareid"), QStringLiteral("2")}});
 
     // A user's folders, fresh and empty.
     QTemporaryDir root;
@@ -154,10 +163,11 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"),
                            qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX"));
-    // Nothing but the search host is mapped, and only to this test's server; the engine's GPU
-    // process runs as it would on a desktop.
+    // Nothing but the search host and the netdisk's share host is mapped, and only to this
+    // test's server; the engine's GPU process runs as it would on a desktop.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1\"")
+                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1,"
+                                      "MAP pan.baidu.com 127.0.0.1:%1\"")
                            .arg(server.Port()));
 
     m_program.setProcessEnvironment(environment);
@@ -194,6 +204,17 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
              QStringLiteral("11"));
     // Let the last page be read and the search run out of pages.
     QTest::qWait(8000);
+    // Each share was visited once, on the netdisk's host, in the order found, and nothing went
+    // anywhere else.
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/share/link")).size(), 2, SearchTimeout);
+    QStringList shares;
+    for (const LocalHttpServer::Request &request : server.Requests()) {
+        const QByteArray host = request.Header("Host");
+        QVERIFY2(host == "www.bing.com" || host == "pan.baidu.com", host.constData());
+        if (request.path == u"/share/link")
+            shares.append(QString::fromLatin1(host) + u' ' + request.QueryValue(QStringLiteral("shareid")));
+    }
+    QCOMPARE(shares, (QStringList{u"pan.baidu.com 1"_qs, u"pan.baidu.com 2"_qs}));
 
     QVERIFY2(m_program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended during the search (exit code %1)")
