@@ -88,9 +88,18 @@ void ShareChecker::Drop()
     Q_EMIT ProgressChanged();
 }
 
+void ShareChecker::SetWalking(bool walking)
+{
+    m_walking = walking;
+    if (m_walking)
+        m_startTimer.stop();
+    else
+        StartSoon();
+}
+
 void ShareChecker::StartSoon()
 {
-    if (m_checking || m_queue.isEmpty() || m_startTimer.isActive())
+    if (m_walking || m_checking || m_queue.isEmpty() || m_startTimer.isActive())
         return;
     const qint64 since = m_sinceLastCheck.isValid() ? m_sinceLastCheck.elapsed()
                                                     : FixedValues::ShareCheckSpacingMs;
@@ -99,7 +108,7 @@ void ShareChecker::StartSoon()
 
 void ShareChecker::StartNext()
 {
-    if (m_checking)
+    if (m_walking || m_checking)
         return;
     if (m_sinceLastCheck.isValid() && m_sinceLastCheck.elapsed() < FixedValues::ShareCheckSpacingMs) {
         StartSoon();

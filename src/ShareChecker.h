@@ -36,6 +36,10 @@ public:
     // Forgets every check (a new search): nothing queued is visited, and no answer still on
     // its way is applied.
     void Drop();
+    // While the search walks its result pages, checks wait: the result pages come first, and a
+    // check (above all the first, which starts the check page's process) would slow them.
+    // Records found meanwhile stay queued.
+    void SetWalking(bool walking);
 
     // Checks answered and checks asked for since the last Drop; Running() while any is left.
     int Done() const { return m_done; }
@@ -64,6 +68,7 @@ private:
     // Changes with every Drop, so that an answer can tell whether it still belongs.
     quint64 m_generation = 0;
     bool m_checking = false;
+    bool m_walking = false;
     bool m_paused = false;
     int m_unknownInRow = 0;
     int m_done = 0;

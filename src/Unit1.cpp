@@ -331,6 +331,7 @@ void TForm1::Button_Search1Click()
     ++m_searchId;
     m_searching = true;
     m_checker->Drop();
+    m_checker->SetWalking(true);
     ui->ListBox_Link->clear();
     ui->ListBox_Title->clear();
 
@@ -448,6 +449,7 @@ void TForm1::HumanCheckStopClick()
     m_timer->SetEnabled(false);
     m_busyDeadline.stop();
     m_searching = false;
+    m_checker->SetWalking(false);
     ui->ListBox_Link->clear();
     ui->Button_Search1->setEnabled(true);
     SetStatusText(0, StoppedByHumanCheck);
@@ -518,6 +520,7 @@ void TForm1::Button_Search2Click()
             m_timer->SetEnabled(false);
             m_busyDeadline.stop();
             m_searching = false;
+            m_checker->SetWalking(false);
             ui->Button_Search1->setEnabled(true);
             m_browser->Navigate(BlankPage);
         }

@@ -70,7 +70,8 @@ public:
     // Waits for the next check to start and answers it.
     bool AnswerNext(const ShareVisit &visit)
     {
-        return QTest::qWaitFor([this] { return bool(pending); }, 5000) && Answer(visit);
+        // Generous: in the window, checks wait for the walk's last tick.
+        return QTest::qWaitFor([this] { return bool(pending); }, 20000) && Answer(visit);
     }
 
     QStringList checked;
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void drop_forgets_the_queue_and_late_answers();
     void answers_after_the_checker_or_its_records_went_are_ignored();
     void progress_counts_checks();
+    void checks_wait_while_the_search_walks();
 
     void window_checks_harvested_records_and_shows_progress();
     void window_new_search_drops_the_checks();
@@ -375,6 +377,26 @@ void TestShareChecker::progress_counts_checks()
     QCOMPARE(m_checker->Done(), 0);
 }
 
+void TestShareChecker::checks_wait_while_the_search_walks()
+{
+    for (int n = 0; n < 3; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    m_checker->SetWalking(true);
+    m_checker->EnqueueRows(0, 0);
+    QTest::qWait(1500);
+    QVERIFY(m_browser->checked.isEmpty());
+    QVERIFY(m_checker->Running());
+    m_checker->SetWalking(false);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    // A walk that starts while a check runs lets that check end, and holds the next.
+    m_checker->EnqueueRows(1, 2);
+    QTRY_VERIFY(m_browser->pending);
+    m_checker->SetWalking(true);
+    QVERIFY(m_browser->Answer(Page(LiveTitle)));
+    QTest::qWait(1500);
+    QCOMPARE(m_browser->checked, (QStringList{ShareAddress(0), ShareAddress(1)}));
+}
+
 // --- In the window ----------------------------------------------------------------------------
 
 void TestShareChecker::window_checks_harvested_records_and_shows_progress()
@@ -398,6 +420,9 @@ void TestShareChecker::window_checks_harvested_records_and_shows_progress()
     QCOMPARE(titles->count(), 3);
     QVERIFY(bar->isVisible());
     QCOMPARE(bar->text(), u"检查 0/2"_qs);
+    // The result pages come first: nothing is checked before the walk's last tick.
+    QTest::qWait(1000);
+    QVERIFY(browser->checked.isEmpty());
     QVERIFY(browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
     QCOMPARE(bar->text(), u"检查 1/2"_qs);
     // A further page's records join the same count.
@@ -430,7 +455,7 @@ void TestShareChecker::window_new_search_drops_the_checks()
     auto *search = Control<QPushButton>(form, "Button_Search1");
     search->click();
     browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}, {"https://pan.baidu.com/s/1two", "two"}}));
-    QTRY_VERIFY(browser->pending);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pending, 20000);
     const Browser::ShareCheckCallback late = browser->pending;
     search->setEnabled(true);
     search->click();
@@ -453,7 +478,7 @@ void TestShareChecker::window_closing_mid_check()
     auto form = std::make_unique<TForm1>(browser);
     Control<QPushButton>(*form, "Button_Search1")->click();
     browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}}));
-    QTRY_VERIFY(browser->pending);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pending, 20000);
     const Browser::ShareCheckCallback late = browser->pending;
     form.reset(); // the browser goes with the window
     late(Page(LiveTitle));
