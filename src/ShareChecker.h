@@ -38,7 +38,8 @@ public:
     void Drop();
     // While the search walks its result pages, checks wait: the result pages come first, and a
     // check (above all the first, which starts the check page's process) would slow them.
-    // Records found meanwhile stay queued.
+    // Records found meanwhile stay queued. Checks begin once a search has walked its pages, so
+    // a new checker waits for SetWalking(false).
     void SetWalking(bool walking);
 
     // Checks answered and checks asked for since the last Drop; Running() while any is left.
@@ -68,7 +69,7 @@ private:
     // Changes with every Drop, so that an answer can tell whether it still belongs.
     quint64 m_generation = 0;
     bool m_checking = false;
-    bool m_walking = false;
+    bool m_walking = true;
     bool m_paused = false;
     int m_unknownInRow = 0;
     int m_done = 0;

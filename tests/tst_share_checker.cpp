@@ -135,6 +135,7 @@ void TestShareChecker::init()
     m_list = new QListWidget;
     m_browser = new ScriptedChecks;
     m_checker = new ShareChecker(m_browser, m_list);
+    m_checker->SetWalking(false);
 }
 
 void TestShareChecker::cleanup()
@@ -379,6 +380,15 @@ void TestShareChecker::progress_counts_checks()
 
 void TestShareChecker::checks_wait_while_the_search_walks()
 {
+    // A new checker waits for a search's walk to end.
+    ShareChecker fresh(m_browser, m_list);
+    AddRecord(m_list, ShareAddress(9));
+    fresh.EnqueueRows(0, 0);
+    QTest::qWait(1500);
+    QVERIFY(m_browser->checked.isEmpty());
+    fresh.Drop();
+    m_list->clear();
+
     for (int n = 0; n < 3; ++n)
         AddRecord(m_list, ShareAddress(n));
     m_checker->SetWalking(true);
