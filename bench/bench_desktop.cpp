@@ -3,7 +3,8 @@
 //  - start-up: from starting the process to its window mapped, against a minimal Qt window;
 //  - idle CPU of the whole process tree over 30 s: after start, against the minimal window,
 //    and after a finished search, against a minimal hidden engine page that loaded the same pages;
-//  - memory: PSS of the whole process tree after a 10-page search, against that same page.
+//  - memory: PSS of the whole process tree while the search's shares are checked and after the
+//    search and its checks, against that same page.
 // The search runs against a local server; the window is driven from outside with xdotool.
 // Prints a Markdown table.
 
@@ -34,6 +35,7 @@ constexpr int IdleSeconds = 30;
 constexpr int SettleMs = 3000;
 constexpr int Pages = 10;
 constexpr int SharesPerPage = 10;
+constexpr int Shares = Pages * SharesPerPage;
 const QString Term = QStringLiteral("atlas");
 
 void Pump(int ms)
@@ -220,7 +222,8 @@ QProcessEnvironment Environment(const QString &home, quint16 port)
     if (getuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1\"").arg(port));
+                       QStringLiteral("--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:%1,"
+                                      "MAP pan.baidu.com 127.0.0.1:%1\"").arg(port));
     return environment;
 }
 
@@ -296,6 +299,11 @@ void ServeSearch(LocalHttpServer &server)
                      .arg(page * 10 + 1)
                      .arg(page + 1);
     server.ServeHtml(QStringLiteral("/search"), Html(first));
+    // Every share is a live one, for the program's checks.
+    server.ServeHtml(QStringLiteral("/share/link"),
+                     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>资料"
+                                    "_免费高速下载|百度网盘-分享无限制</title></head><body><h1>资料</h1>"
+                                    "</body></html>"));
     for (int page = 1; page < Pages; ++page)
         server.ServeHtml(QStringLiteral("/search"), Html(shares(page)),
                          {{QStringLiteral("first"), QString::number(page * 10 + 1)}});
@@ -405,7 +413,26 @@ int main(int argc, char *argv[])
         Stop(program);
         return 1;
     }
-    // The last page is read and the next tick finds the queue empty.
+    // The shares are checked about a second apart, on past the walk's end; the tree's memory is
+    // sampled while they are.
+    const auto checked = [&server] {
+        return server.RequestsFor(QStringLiteral("/share/link")).size();
+    };
+    QList<double> checkingPss;
+    QElapsedTimer checking;
+    checking.start();
+    while (checked() < Shares && checking.elapsed() < 600000) {
+        Pump(2000);
+        if (checked() > 0 && checked() < Shares)
+            checkingPss.append(TreePssMiB(program.Pid()));
+    }
+    if (checked() < Shares || checkingPss.isEmpty()) {
+        std::fprintf(stderr, "bench_desktop: the shares were not checked (%lld of %d)\n",
+                     static_cast<long long>(checked()), Shares);
+        Stop(program);
+        return 1;
+    }
+    // The last page is read, the next tick finds the queue empty, the last check is answered.
     Pump(6000 + SettleMs);
     const double pss = TreePssMiB(program.Pid());
     const double idleSearch = IdleCpuSeconds(program.Pid(), IdleSeconds);
@@ -430,10 +457,14 @@ int main(int argc, char *argv[])
                 StartupRuns, start, startFloor, qPrintable(Ratio(start, startFloor)));
     std::printf("| idle CPU over %d s after start | %.2f s | %.2f s (minimal Qt window) | %s |\n",
                 IdleSeconds, idleStart, floorIdleStart, qPrintable(Ratio(idleStart, floorIdleStart)));
-    std::printf("| idle CPU over %d s after a %d-page search | %.2f s | %.2f s (minimal engine page, same pages) | %s |\n",
+    std::printf("| idle CPU over %d s after a %d-page search and its checks | %.2f s | %.2f s (minimal engine page, same pages) | %s |\n",
                 IdleSeconds, Pages, idleSearch, floorIdleSearch,
                 qPrintable(Ratio(idleSearch, floorIdleSearch)));
-    std::printf("| PSS of the process tree after a %d-page search | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
+    std::sort(checkingPss.begin(), checkingPss.end());
+    std::printf("| PSS of the process tree while checking its %d shares (highest of %lld samples; median %.0f MiB) | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
+                Shares, static_cast<long long>(checkingPss.size()), Median(checkingPss),
+                checkingPss.last(), floorPss, qPrintable(Ratio(checkingPss.last(), floorPss)));
+    std::printf("| PSS of the process tree after a %d-page search and its checks | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Pages, pss, floorPss, qPrintable(Ratio(pss, floorPss)));
     std::printf("\nStart-up samples (ms): Sifterra");
     for (const double ms : programMs)

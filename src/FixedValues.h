@@ -22,6 +22,12 @@ inline const QString ShareMarker = ShareHost + QStringLiteral("/share/");
 inline const QString ShortShareMarker = ShareHost + QStringLiteral("/s/");
 inline const QString RecordSeparator = QStringLiteral("<|>");
 
+// Checking shares: the netdisk serves share pages under both hosts, and only these are visited.
+inline const QString SecondShareHost = QStringLiteral("yun.baidu.com");
+// A check that has not ended after this long is given up; checks start at least this far apart.
+inline constexpr int ShareCheckLimitMs = 15000;
+inline constexpr int ShareCheckSpacingMs = 1000;
+
 // Pause between two result pages for each choice of network speed.
 struct SpeedInterval
 {

@@ -57,6 +57,7 @@ RecordMenu::RecordMenu(QListWidget *list)
     m_open = m_menu->addAction(QStringLiteral("打开"));
     m_copy = m_menu->addAction(QStringLiteral("复制链接"));
     m_copyAll = m_menu->addAction(QStringLiteral("复制全部链接"));
+    m_recheck = m_menu->addAction(QStringLiteral("重新检查"));
     m_menu->addSeparator();
     m_hideGone = m_menu->addAction(QStringLiteral("隐藏已失效的资源"));
     m_hideGone->setCheckable(true);
@@ -70,6 +71,7 @@ RecordMenu::RecordMenu(QListWidget *list)
     connect(m_open, &QAction::triggered, this, &RecordMenu::OpenRequested);
     connect(m_copy, &QAction::triggered, this, &RecordMenu::CopySelected);
     connect(m_copyAll, &QAction::triggered, this, &RecordMenu::CopyAll);
+    connect(m_recheck, &QAction::triggered, this, &RecordMenu::RecheckRequested);
     connect(m_hideGone, &QAction::toggled, this, &RecordMenu::HideGone);
 
     // Records listed while dead ones are hidden, and records found dead later, are hidden too.
@@ -180,5 +182,6 @@ void RecordMenu::PopUp(const QPoint &globalPos)
     m_open->setEnabled(selected);
     m_copy->setEnabled(selected);
     m_copyAll->setEnabled(m_list->count() > 0);
+    m_recheck->setEnabled(selected);
     m_menu->popup(globalPos);
 }

@@ -9,7 +9,7 @@ class QListWidget;
 class QMenu;
 
 // The result list's record menu, opened by a right-click, the Menu key or Shift+F10:
-// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接 and 隐藏已失效的资源. Ctrl+C on the list copies
+// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接, 重新检查 and 隐藏已失效的资源. Ctrl+C on the list copies
 // the selected record's address without the menu. Copies go to the clipboard only, never to the
 // selection that a middle click pastes. Opening is the window's: the menu asks for it.
 class RecordMenu : public QObject
@@ -24,6 +24,7 @@ public:
     QAction *CopyAction() const { return m_copy; }
     QAction *CopyAllAction() const { return m_copyAll; }
     QAction *HideGoneAction() const { return m_hideGone; }
+    QAction *RecheckAction() const { return m_recheck; }
 
     // Copies the selected record's address as it opens; nothing when no record is selected.
     void CopySelected();
@@ -34,6 +35,8 @@ public:
 
 Q_SIGNALS:
     void OpenRequested();
+    // 重新检查: the selected record's share is to be visited again, ahead of the others.
+    void RecheckRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +51,7 @@ private:
     QAction *m_open;
     QAction *m_copy;
     QAction *m_copyAll;
+    QAction *m_recheck;
     QAction *m_hideGone;
 };
 

@@ -156,7 +156,7 @@ void SearchWalk::StopAtCheck()
     Halt();
     m_state = State::Stopped;
     m_window.clearQueue();
-    m_window.enableSearch();
+    m_window.searchOver();
     m_window.showStatus(StoppedByHumanCheck());
     m_browser->Navigate(BlankPage);
 }
@@ -321,7 +321,7 @@ void SearchWalk::End()
 {
     Halt();
     m_state = State::Ended;
-    m_window.enableSearch();
+    m_window.searchOver();
     m_browser->Navigate(BlankPage);
 }
 

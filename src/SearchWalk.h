@@ -44,8 +44,9 @@ public:
         std::function<void()> clearQueue;
         // Status panel 0.
         std::function<void(const QString &)> showStatus;
-        // Enables the search button: the search is over.
-        std::function<void()> enableSearch;
+        // The search is over (its queue ran dry, or the user stopped it at the check): the
+        // search button is enabled again.
+        std::function<void()> searchOver;
         // The pause between two pages for the chosen speed, in milliseconds.
         std::function<int()> interval;
         // Shows the check (the browser's own page) in its window, and takes it down again.

@@ -16,6 +16,7 @@
 #include "RecordMenu.h"
 #include "ResultLinks.h"
 #include "SearchWalk.h"
+#include "ShareChecker.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -128,6 +130,14 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     FitLabelsToText(this);
     ui->StatusBar1->addWidget(ui->StatusPanel0);
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
+    // The share checks' progress, at the status bar's right end while checks run.
+    m_checker = new ShareChecker(m_browser, ui->ListBox_Title, this);
+    m_progress = new QProgressBar;
+    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setFormat(QStringLiteral("检查 %v/%m"));
+    m_progress->setMaximumSize(150, 15);
+    m_progress->hide();
+    ui->StatusBar1->addPermanentWidget(m_progress);
     // A screen reader that lands in the search box's text field names it as the box.
     ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
 
@@ -160,7 +170,12 @@ SearchWalk::Window TForm1::WalkWindow()
     window.takeNextPage = [this] { return TakeNextPage(); };
     window.clearQueue = [this] { ui->ListBox_Link->clear(); };
     window.showStatus = [this](const QString &text) { SetStatusText(0, text); };
-    window.enableSearch = [this] { ui->Button_Search1->setEnabled(true); };
+    window.searchOver = [this] {
+        ui->Button_Search1->setEnabled(true);
+        // The result pages are walked: their shares may be visited now.
+        m_checker->SetWalking(false);
+        ShareChecksProgress();
+    };
     window.interval = [this] { return ChosenInterval(); };
     window.showCheck = [this](const LinkSnapshot &check) { WebBrowser1HumanCheck(check); };
     window.closeCheck = [this] {
@@ -194,8 +209,11 @@ void TForm1::ConnectHandlers()
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
+    connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShareChecksProgress));
 
     connect(m_recordMenu, &RecordMenu::OpenRequested, this, guarded(&TForm1::ListBox_TitleDblClick));
+    connect(m_recordMenu, &RecordMenu::RecheckRequested, this,
+            guarded(&TForm1::RecheckSelectedRecord));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -330,10 +348,15 @@ void TForm1::Button_Search1Click()
     ui->Button_Search1->setEnabled(false);
     SetStatusText(0, SearchWalk::Searching());
     InSecondQuery = false;
+    // A new search drops the old one's checks; its own wait until its pages are walked.
+    m_checker->Drop();
+    m_checker->SetWalking(true);
+    m_pagesAskedFor = 1;
     ui->ListBox_Link->clear();
     ui->ListBox_Title->clear();
     // A search that cannot start just ends; editing the term enables the button again.
     m_walk->Start(SearchAddressPrefix + EncodeSearchTerm(ui->ComboBox_Search->currentText()));
+    ShareChecksProgress();
 }
 
 void TForm1::WebBrowser1DownloadBegin()
@@ -371,8 +394,12 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     for (const ResultRecord &record : found)
         records.append(record.ListedText());
     m_pageLinks->AppendNew(pageLinks);
-    // Each record keeps its address, and what its result says of the share, with its item.
+    // Each record keeps its address, and what its result says of the share, with its item; the
+    // new ones are checked in the background.
+    const int firstNew = ui->ListBox_Title->count();
     m_records->AppendNew(records, [&found](qsizetype i) { return NewRecordItem(found.at(i)); });
+    m_checker->EnqueueRows(firstNew, ui->ListBox_Title->count() - 1);
+    ShareChecksProgress();
 
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
@@ -449,7 +476,33 @@ std::optional<QString> TForm1::TakeNextPage()
     // Taken off the queue first: a page the browser refuses is dropped, not tried again at every
     // tick while the pages after it wait.
     const std::unique_ptr<QListWidgetItem> next(ui->ListBox_Link->takeItem(0));
+    ++m_pagesAskedFor;
     return next->text();
+}
+
+// --- Share checks -----------------------------------------------------------------------------
+
+// The status bar's progress: the result pages while the search walks them, then the checks of
+// their shares; hidden when nothing runs.
+void TForm1::ShareChecksProgress()
+{
+    if (m_walk->Running()) {
+        m_progress->setFormat(QStringLiteral("查询 %v/%m"));
+        m_progress->setRange(0, m_pagesAskedFor + ui->ListBox_Link->count());
+        m_progress->setValue(m_pagesAskedFor);
+        m_progress->show();
+        return;
+    }
+    m_progress->setFormat(QStringLiteral("检查 %v/%m"));
+    m_progress->setRange(0, qMax(1, m_checker->Total()));
+    m_progress->setValue(m_checker->Done());
+    m_progress->setVisible(m_checker->Running());
+}
+
+// 重新检查 in the record menu.
+void TForm1::RecheckSelectedRecord()
+{
+    m_checker->Recheck(SelectedRow(ui->ListBox_Title));
 }
 
 // --- Results ----------------------------------------------------------------------------------

@@ -12,8 +12,10 @@ class CaseFoldedIndex;
 class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class RecordMenu;
+class ShareChecker;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -59,6 +61,10 @@ public:
     void Timer1Timer();
     void Button_Search2Click();
 
+    // Share checks
+    void ShareChecksProgress();
+    void RecheckSelectedRecord();
+
     // Results
     void ListBox_TitleDblClick();
     void ListBox_LinkDblClick();
@@ -96,5 +102,9 @@ private:
     SearchWalk *m_walk;
     bool m_searchIsDefault = false;
     HumanCheckWindow *m_humanCheck = nullptr;
+    ShareChecker *m_checker;
+    QProgressBar *m_progress;
+    // The result pages asked for in this search, the first one included.
+    int m_pagesAskedFor = 0;
     QString m_humanCheckAddress; // the address of the check page shown
 };

@@ -12,6 +12,28 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// Notes the share checks it is asked for and dropped.
+class CheckingBrowser : public FakeBrowser
+{
+public:
+    void CheckShare(const QString &address, ShareCheckCallback callback) override
+    {
+        checked.append(address);
+        ShareVisit visit;
+        visit.outcome = ShareVisit::Outcome::Loaded;
+        visit.address = address;
+        callback(visit);
+    }
+    void DropShareChecks() override { ++drops; }
+
+    QStringList checked;
+    int drops = 0;
+};
+
+} // namespace
+
 // The browser that is made only once the window has been painted.
 class TestDeferredBrowser : public QObject
 {
@@ -25,6 +47,7 @@ private Q_SLOTS:
     void a_browser_that_cannot_be_made_data();
     void a_browser_that_cannot_be_made();
     void the_window_searches_through_it();
+    void share_checks_go_through();
 
 private:
     // A factory that hands out one FakeBrowser and remembers it.
@@ -204,6 +227,25 @@ void TestDeferredBrowser::the_window_searches_through_it()
     made->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "one"}}));
     QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
              QStringList{u"one<|>http://pan.baidu.com/share/link?shareid=1"_qs});
+}
+
+void TestDeferredBrowser::share_checks_go_through()
+{
+    QPointer<CheckingBrowser> made;
+    DeferredBrowser browser([&made]() -> Browser * { return made = new CheckingBrowser; });
+    // Dropping checks makes no browser.
+    browser.DropShareChecks();
+    QVERIFY(!browser.IsCreated());
+
+    QList<ShareVisit> answers;
+    browser.CheckShare(u"https://pan.baidu.com/s/1abc"_qs,
+                       [&answers](const ShareVisit &visit) { answers.append(visit); });
+    QVERIFY(made);
+    QCOMPARE(made->checked, QStringList{u"https://pan.baidu.com/s/1abc"_qs});
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(answers.first().outcome == ShareVisit::Outcome::Loaded);
+    browser.DropShareChecks();
+    QCOMPARE(made->drops, 1);
 }
 
 QTEST_MAIN(TestDeferredBrowser)

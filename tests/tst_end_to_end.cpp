@@ -75,6 +75,20 @@ const QStringList UserFolders{QStringLiteral("home"),  QStringLiteral("tmp"),
                               QStringLiteral("data"),  QStringLiteral("state"),
                               QStringLiteral("runtime")};
 
+// The shares of the tests' searches as the netdisk shows them: the first gone, the second live.
+// Nothing in the search results says so.
+void ServeShares(LocalHttpServer &server)
+{
+    server.ServeHtml(QStringLiteral("/share/link"),
+                     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>百度网盘-链接不存在"
+                                    "</title></head><body></body></html>"),
+                     {{QStringLiteral("shareid"), QStringLiteral("1")}});
+    server.ServeHtml(QStringLiteral("/share/link"),
+                     QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>two.zip_免费高速下载|"
+                                    "百度网盘-分享无限制</title></head><body></body></html>"),
+                     {{QStringLiteral("shareid"), QStringLiteral("2")}});
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -87,6 +101,7 @@ private Q_SLOTS:
     void a_whole_run_leaves_nothing_on_disk();
     void a_start_and_a_search_print_nothing();
     void a_record_copied_from_its_menu_reaches_the_clipboard();
+    void checks_tell_which_shares_are_gone();
 
 private:
     QProcessEnvironment UserEnvironment(const QString &root, const QString &resolverRules);
@@ -298,13 +313,15 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     server.ServeHtml(QStringLiteral("/search"),
                      Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
                      {{QStringLiteral("first"), QStringLiteral("11")}});
+    ServeShares(server);
 
     // A user's folders, the temporary folder among them: whatever the program keeps there
     // while it runs is gone after.
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QProcessEnvironment environment = UserEnvironment(
-        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP %2 127.0.0.1:%3")
+        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP pan.baidu.com 127.0.0.1:%1,"
+                                    "MAP %2 127.0.0.1:%3")
                          .arg(server.Port())
                          .arg(secureHost)
                          .arg(secureServer.serverPort()));
@@ -340,8 +357,17 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     QCOMPARE(server.RequestsFor(QStringLiteral("/search")).at(1).QueryValue(QStringLiteral("first")),
              QStringLiteral("11"));
     QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
-    // Let the last page be read and the search run out of pages.
-    QTest::qWait(8000);
+    // Once the search has run out of pages, each share is visited once, on the netdisk's host,
+    // in the order found, and nothing goes anywhere else.
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/share/link")).size(), 2, SearchTimeout);
+    QStringList shares;
+    for (const LocalHttpServer::Request &request : server.Requests()) {
+        const QByteArray host = request.Header("Host");
+        QVERIFY2(host == "www.bing.com" || host == "pan.baidu.com", host.constData());
+        if (request.path == u"/share/link")
+            shares.append(QString::fromLatin1(host) + u' ' + request.QueryValue(QStringLiteral("shareid")));
+    }
+    QCOMPARE(shares, (QStringList{u"pan.baidu.com 1"_qs, u"pan.baidu.com 2"_qs}));
 
     QVERIFY2(m_program.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended during the search (exit code %1)")
@@ -455,6 +481,56 @@ void TestEndToEnd::a_record_copied_from_its_menu_reaches_the_clipboard()
     // The clipboard only: the selection a middle click pastes is left alone.
     QVERIFY(XSelection(QStringLiteral("primary")) != expected);
 
+    Quit(window);
+}
+
+// Two shares the results say nothing of: once visited, the first is gone and the second opens.
+// 复制全部链接 copies every record that is not gone, so the clipboard tells what the checks found.
+void TestEndToEnd::checks_tell_which_shares_are_gone()
+{
+    QVERIFY2(!m_xclip.isEmpty(), "xclip is missing (scripts/install-deps.sh installs it)");
+    LocalHttpServer server;
+    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+    const QString term = QStringLiteral("atlas");
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
+                                         "<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")));
+    ServeShares(server);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString window = StartAndSearch(
+        UserEnvironment(root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,"
+                                                    "MAP pan.baidu.com 127.0.0.1:%1")
+                                         .arg(server.Port())),
+        term);
+    QVERIFY2(!window.isEmpty(), "the window never appeared or the search could not be typed");
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/share/link")).size(), 2, SearchTimeout);
+
+    // 复制全部链接 from the first record's menu, again until the second check's answer is in.
+    const QString expected = QStringLiteral("two http://pan.baidu.com/share/link?shareid=2");
+    const QPoint firstRow(2 + 150, 97 + 25 + 63 + 14 + 12);
+    QString copied;
+    QElapsedTimer clock;
+    clock.start();
+    while (copied != expected && clock.elapsed() < SearchTimeout) {
+        Click(window, firstRow, 3);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(500);
+        // 打开, 复制链接, then 复制全部链接.
+        QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                         QStringLiteral("Return")}));
+        QTest::qWait(500);
+        copied = XSelection(QStringLiteral("clipboard")).trimmed();
+        if (copied != expected) {
+            XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+            QTest::qWait(1000);
+        }
+    }
+    QCOMPARE(copied, expected);
     Quit(window);
 }
 

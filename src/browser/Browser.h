@@ -49,6 +49,27 @@ struct LinkSnapshot
     bool givenUp = false;
 };
 
+// What a visit to a share page found: how its load ended and, when a document arrived, its
+// final address (after redirects), its title and the few signs a share page gives of its state.
+struct ShareVisit
+{
+    enum class Outcome {
+        Loaded,    // a document arrived
+        HttpError, // a document arrived with an HTTP error status
+        TimedOut,  // nothing complete within the check's time limit
+        Refused,   // the page went (or was sent) to an address outside the share hosts
+        Failed,    // a network error, or the page went away
+    };
+    Outcome outcome = Outcome::Failed;
+    int httpStatus = 0; // with HttpError
+    QString error;      // with Failed: the engine's words
+    QString address;
+    QString title;
+    bool accessCodeInput = false; // an input element with the id "accessCode"
+    bool initPageType = false;    // a script of the page sets its page type to 'init'
+    QString text;                 // the document's visible text, cut to a few thousand characters
+};
+
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded
 // document's links and reports its progress.
 //
@@ -71,6 +92,7 @@ class Browser : public QObject
 
 public:
     using LinksCallback = std::function<void(const LinkSnapshot &)>;
+    using ShareCheckCallback = std::function<void(const ShareVisit &)>;
 
     using QObject::QObject;
     ~Browser() override = default;
@@ -96,7 +118,22 @@ public:
     virtual void SetLoadLimitEnabled(bool enabled) { Q_UNUSED(enabled); }
 
     // Goes back to the previous page of the browser's history, if there is one.
-    virtual void GoBack() { }
+    virtual void GoBack() {}
+
+    // Visits a share page, apart from the search's own page, and reports what it found. The
+    // callback runs once, later, on the UI thread (a browser that cannot visit shares answers
+    // at once, as a failed visit); a check that a new one replaces, or that DropShareChecks
+    // ends, is never answered.
+    virtual void CheckShare(const QString &address, ShareCheckCallback callback)
+    {
+        ShareVisit visit;
+        visit.address = address;
+        visit.error = QStringLiteral("this browser does not visit shares");
+        callback(visit);
+    }
+
+    // Ends the check under way, unanswered, and frees what checking holds.
+    virtual void DropShareChecks() {}
 
 Q_SIGNALS:
     void DownloadBegin();

@@ -68,6 +68,19 @@ bool DeferredBrowser::Busy() const
     return m_browser && m_browser->Busy();
 }
 
+void DeferredBrowser::CheckShare(const QString &address, ShareCheckCallback callback)
+{
+    Create();
+    m_browser->CheckShare(address, std::move(callback));
+}
+
+void DeferredBrowser::DropShareChecks()
+{
+    // Nothing to drop in a browser not made yet, and no reason to make it.
+    if (m_browser)
+        m_browser->DropShareChecks();
+}
+
 QWidget *DeferredBrowser::View()
 {
     return m_browser ? m_browser->View() : nullptr;

@@ -32,6 +32,8 @@ public:
     void Navigate(const QString &address) override;
     void ReadLinks(LinksCallback callback) override;
     bool Busy() const override;
+    void CheckShare(const QString &address, ShareCheckCallback callback) override;
+    void DropShareChecks() override;
     // The real browser's view once it exists, else none. (The window's design holds a place
     // for the view, but a web view put into a window that is already on screen makes Qt
     // create that window anew for OpenGL: the window would blink.)

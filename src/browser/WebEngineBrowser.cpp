@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "HiddenPage.h"
 #include "ResultLinks.h"
+#include "ShareCheckPage.h"
 #include "WebAddress.h"
 
 #include <QDateTime>
@@ -137,6 +138,9 @@ constexpr qsizetype LinkEntries = 4;
 // is stuck in a script may not say so, and the new load must not wait for it for ever.
 constexpr int ReplacementWaitMs = 2000;
 
+// A check page nobody has used for this long is let go (checks come a second or so apart).
+constexpr int CheckPageIdleMs = 10000;
+
 // The pages' clocks and the program's are the same wall clock, read at slightly different
 // moments; a document that began loading more than this long before the program asked for a
 // page is an older one.
@@ -177,6 +181,10 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
             m_page->triggerAction(QWebEnginePage::Stop);
     });
 
+    m_checkPageIdle.setSingleShot(true);
+    m_checkPageIdle.setInterval(CheckPageIdleMs);
+    connect(&m_checkPageIdle, &QTimer::timeout, this, &WebEngineBrowser::DropShareChecks);
+
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
@@ -199,7 +207,10 @@ WebEngineBrowser::~WebEngineBrowser()
     // Unanswered link reads stay unanswered: their callers may be going away too.
     for (const Read &read : std::as_const(m_pendingReads))
         read->callback = nullptr;
-    // The view and the page must go before the profile they use.
+    // The view and the pages must go before the profile they use.
+    delete m_checkPage;
+    for (const QPointer<ShareCheckPage> &page : std::as_const(m_leavingCheckPages))
+        delete page;
     delete m_view;
     delete m_page;
     delete m_profile;
@@ -212,6 +223,42 @@ QWidget *WebEngineBrowser::View()
         m_view->setPage(m_page);
     }
     return m_view;
+}
+
+void WebEngineBrowser::CheckShare(const QString &address, ShareCheckCallback callback)
+{
+    const QUrl url(address);
+    if (!IsShareHostAddress(url)) {
+        ShareVisit refused;
+        refused.outcome = ShareVisit::Outcome::Refused;
+        refused.address = address;
+        callback(refused);
+        return;
+    }
+    m_checkPageIdle.stop();
+    // A page still busy with a load it was told to leave could report that load's end as the
+    // new one's: a fresh page is cheaper than telling the two apart.
+    if (m_checkPage && m_checkPage->Busy())
+        DropShareChecks();
+    if (!m_checkPage)
+        m_checkPage = new ShareCheckPage(m_profile, m_profile);
+    m_checkPage->Check(url, [this, callback = std::move(callback)](const ShareVisit &visit) {
+        m_checkPageIdle.start();
+        callback(visit);
+    });
+}
+
+void WebEngineBrowser::DropShareChecks()
+{
+    m_checkPageIdle.stop();
+    if (!m_checkPage)
+        return;
+    m_checkPage->Drop();
+    // Later: this may run from inside the page's own notification. Until then it answers
+    // nothing, and the browser's destructor deletes it should it go first.
+    m_checkPage->deleteLater();
+    m_leavingCheckPages.removeAll(nullptr);
+    m_leavingCheckPages.append(std::exchange(m_checkPage, nullptr));
 }
 
 void WebEngineBrowser::Navigate(const QString &address)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browser.h"
+#include "ShareCheckPage.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -30,6 +31,11 @@ public:
     QWidget *View() override;
     void SetLoadLimitEnabled(bool enabled) override;
     void GoBack() override;
+    // Share checks run in a second hidden page of the same profile, made for the first check
+    // and let go once checks stop (DropShareChecks, or a while without any).
+    void CheckShare(const QString &address, ShareCheckCallback callback) override;
+    void DropShareChecks() override;
+    bool HasShareCheckPage() const { return m_checkPage != nullptr; }
 
     // How long a link read waits for the page before it gives up, and how long a load may go on
     // before it is stopped and read as it stands.
@@ -96,4 +102,9 @@ private:
     qint64 m_loadStartedAtMs = 0;
     // Link reads the page has not answered yet.
     QList<Read> m_pendingReads;
+    QPointer<ShareCheckPage> m_checkPage;
+    // Check pages let go of but not yet deleted; they must go before the profile.
+    QList<QPointer<ShareCheckPage>> m_leavingCheckPages;
+    // Lets the check page go when no check has been asked for a while.
+    QTimer m_checkPageIdle;
 };

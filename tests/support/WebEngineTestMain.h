@@ -2,8 +2,9 @@
 
 // main() for tests that drive the real Qt WebEngine against pages served on 127.0.0.1.
 //
-// The engine reads its command line once, when it starts, so the search host must be mapped to
-// the local server before the application object exists; the port is only known once a socket
+// The engine reads its command line once, when it starts, so the search host (and the netdisk's
+// share hosts, and one host of nobody's, "elsewhere.example", so that a visit there would be
+// seen rather than fail unseen) must be mapped to the local server before the application object exists; the port is only known once a socket
 // listens on it. The macro therefore opens the listening socket first, maps the search host to
 // it in QTWEBENGINE_CHROMIUM_FLAGS, and then hands the socket to the tests, which adopt it with
 // LocalHttpServer(WebEngineTest::TakeListener()).
@@ -69,18 +70,29 @@ inline int OpenLoopbackListener(quint16 *port)
     return fd;
 }
 
-// Adds host resolver rules that send the search host to the local port, keeping the flags the
+// The hosts sent to the local server: the search engine's, the netdisk's share hosts, and a
+// stranger's.
+inline const char *const MappedHosts[] = {"www.bing.com", "pan.baidu.com", "yun.baidu.com",
+                                          "elsewhere.example"};
+
+// Adds host resolver rules that send the mapped hosts to the local port, keeping the flags the
 // test environment set.
 inline void MapSearchHostTo(quint16 port)
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.isEmpty())
         flags += ' ';
-    // The rule holds blanks, so it is quoted for the engine's own splitting of the flags.
+    QByteArray rules;
+    for (const char *host : MappedHosts) {
+        if (!rules.isEmpty())
+            rules += ',';
+        rules += QByteArray("MAP ") + host + " 127.0.0.1:" + QByteArray::number(port);
+    }
     // Two more of the engine's hosts fail as a network can: one refuses the connection (nothing
     // listens on port 1), the other has no address.
-    flags += "--host-resolver-rules=\"MAP www.bing.com 127.0.0.1:" + QByteArray::number(port)
-             + ", MAP refused.bing.com 127.0.0.1:1, MAP nowhere.bing.com ~NOTFOUND\"";
+    rules += ", MAP refused.bing.com 127.0.0.1:1, MAP nowhere.bing.com ~NOTFOUND";
+    // The rules hold blanks, so they are quoted for the engine's own splitting of the flags.
+    flags += "--host-resolver-rules=\"" + rules + '"';
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

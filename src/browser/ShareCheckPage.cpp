@@ -1,0 +1,229 @@
+#include "ShareCheckPage.h"
+
+#include "FixedValues.h"
+#include "HiddenPage.h"
+#include "WebAddress.h"
+
+#include <QPointer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <functional>
+
+// Lets through only the page's own document, from the share hosts; everything else a page
+// asks for (pictures, styles, scripts, frames, the icon) is never fetched. (It also sees a
+// redirect's target, but may see it too late to keep it from being asked for: redirects are
+// refused by the page itself, before they are followed.)
+class ShareRequestFilter : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit ShareRequestFilter(std::function<void()> onRefusedDocument, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_onRefusedDocument(std::move(onRefusedDocument))
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const bool document =
+            info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        if (document && IsShareHostAddress(info.requestUrl()))
+            return;
+        info.block(true);
+        if (document)
+            m_onRefusedDocument();
+    }
+
+private:
+    std::function<void()> m_onRefusedDocument;
+};
+
+// The hidden page, going nowhere but to the share hosts: a redirect elsewhere is refused before
+// it is followed.
+class CheckPage : public HiddenPage
+{
+public:
+    CheckPage(QWebEngineProfile *profile, std::function<void()> onRefused, QObject *parent)
+        : HiddenPage(profile, parent), m_onRefused(std::move(onRefused))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || IsShareHostAddress(url))
+            return true;
+        m_onRefused();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onRefused;
+};
+
+namespace {
+
+// Returns the facts of the loaded document: its address, title, the code box and the page
+// type set by its scripts (read as text: no script of the page runs), and its visible text.
+// Runs in a script world of its own, which works with the page's scripts switched off.
+const QString ReadScript = QStringLiteral(R"JS(
+(function () {
+    const pageType = /page_?type['"]?\s*[,:=]\s*['"]init['"]/i;
+    let init = false;
+    for (let i = 0; i < document.scripts.length && i < 200 && !init; ++i)
+        init = pageType.test(String(document.scripts[i].text || '').slice(0, 100000));
+    const input = document.getElementById('accessCode');
+    const body = document.body;
+    return {
+        address: String(document.location ? document.location.href : ''),
+        title: String(document.title || ''),
+        accessCodeInput: input !== null && input.tagName === 'INPUT',
+        initPageType: init,
+        text: body ? String(body.innerText || '').slice(0, 20000) : ''
+    };
+})()
+)JS");
+
+} // namespace
+
+ShareCheckPage::ShareCheckPage(QWebEngineProfile *profile, QObject *parent)
+    : QObject(parent),
+      m_page(new CheckPage(profile, [this] { m_refused = true; }, this)),
+      m_filter(new ShareRequestFilter([this] { m_refused = true; }, this))
+{
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    m_page->setUrlRequestInterceptor(m_filter);
+    m_limit.setSingleShot(true);
+    m_limit.setInterval(FixedValues::ShareCheckLimitMs);
+    connect(&m_limit, &QTimer::timeout, this, [this] {
+        ShareVisit visit;
+        visit.outcome = ShareVisit::Outcome::TimedOut;
+        visit.address = m_address.toString();
+        // The load is stopped; the page is busy until the engine says it ended.
+        m_page->triggerAction(QWebEnginePage::Stop);
+        Finish(visit);
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &ShareCheckPage::OnLoadingChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (!m_callback)
+            return;
+        ShareVisit visit;
+        visit.address = m_address.toString();
+        visit.error = QStringLiteral("the page's process ended");
+        Finish(visit);
+    });
+}
+
+ShareCheckPage::~ShareCheckPage()
+{
+    // The page may answer pending script reads as it goes: they must find no visit.
+    Drop();
+    m_page->setUrlRequestInterceptor(nullptr);
+    delete m_page;
+}
+
+void ShareCheckPage::Check(const QUrl &address, Browser::ShareCheckCallback callback)
+{
+    ++m_visit;
+    m_callback = std::move(callback);
+    m_address = address;
+    m_refused = false;
+    m_loading = true;
+    m_limit.start();
+    m_page->load(address);
+}
+
+void ShareCheckPage::Drop()
+{
+    ++m_visit;
+    m_callback = nullptr;
+    m_limit.stop();
+}
+
+void ShareCheckPage::OnLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    m_loading = false;
+    // The end of a load whose visit was answered already (a time-out) or dropped.
+    if (!m_callback)
+        return;
+
+    ShareVisit visit;
+    visit.address = info.url().toString();
+    if (m_refused) {
+        visit.outcome = ShareVisit::Outcome::Refused;
+        Finish(visit);
+        return;
+    }
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        visit.outcome = ShareVisit::Outcome::Loaded;
+        ReadPage(visit);
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        // An error status still brings its document (the engine shows no page of its own).
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            visit.outcome = ShareVisit::Outcome::HttpError;
+            visit.httpStatus = info.errorCode();
+            ReadPage(visit);
+            return;
+        }
+        visit.outcome = ShareVisit::Outcome::Failed;
+        visit.error = info.errorString();
+        Finish(visit);
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        visit.outcome = ShareVisit::Outcome::Failed;
+        visit.error = QStringLiteral("the load was stopped");
+        Finish(visit);
+        return;
+    }
+}
+
+void ShareCheckPage::ReadPage(ShareVisit visit)
+{
+    const QPointer<ShareCheckPage> self(this);
+    const quint64 asked = m_visit;
+    m_page->runJavaScript(ReadScript, QWebEngineScript::ApplicationWorld,
+                          [self, asked, visit](const QVariant &result) mutable {
+                              if (!self || self->m_visit != asked || !self->m_callback)
+                                  return;
+                              ReadScriptResult(result, &visit);
+                              // Whatever the load said, the document shown is what was read.
+                              if (visit.outcome != ShareVisit::Outcome::Failed
+                                  && !IsShareHostAddress(visit.address))
+                                  visit.outcome = ShareVisit::Outcome::Refused;
+                              self->Finish(visit);
+                          });
+}
+
+void ShareCheckPage::ReadScriptResult(const QVariant &result, ShareVisit *visit)
+{
+    const QVariantMap read = result.toMap();
+    if (read.isEmpty()) {
+        // No answer: the document went away before it could be read.
+        visit->outcome = ShareVisit::Outcome::Failed;
+        visit->error = QStringLiteral("the page could not be read");
+        return;
+    }
+    visit->address = read.value(QStringLiteral("address")).toString();
+    visit->title = read.value(QStringLiteral("title")).toString();
+    visit->accessCodeInput = read.value(QStringLiteral("accessCodeInput")).toBool();
+    visit->initPageType = read.value(QStringLiteral("initPageType")).toBool();
+    visit->text = read.value(QStringLiteral("text")).toString();
+}
+
+void ShareCheckPage::Finish(ShareVisit visit)
+{
+    if (!m_callback)
+        return;
+    ++m_visit;
+    m_limit.stop();
+    // Last: the callback may start the next visit, or drop this page.
+    const Browser::ShareCheckCallback callback = std::exchange(m_callback, nullptr);
+    callback(visit);
+}

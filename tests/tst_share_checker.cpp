@@ -1,0 +1,499 @@
+#include "FakeBrowser.h"
+#include "FormAccess.h"
+#include "ShareChecker.h"
+#include "ShareStatus.h"
+#include "Unit1.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(ShareVisit)
+Q_DECLARE_METATYPE(ShareStatus)
+
+namespace {
+
+const QString LiveTitle = u"资料.zip_免费高速下载|百度网盘-分享无限制"_qs;
+const QString PausedReason = u"网盘要求验证，已暂停检查"_qs;
+
+QString ShareAddress(int n)
+{
+    return u"https://pan.baidu.com/s/1share%1"_qs.arg(n);
+}
+
+ShareVisit Page(const QString &title, const QString &text = {})
+{
+    ShareVisit visit;
+    visit.outcome = ShareVisit::Outcome::Loaded;
+    visit.title = title;
+    visit.text = text;
+    return visit;
+}
+
+ShareVisit UnknownPage()
+{
+    return Page(u"百度安全验证"_qs);
+}
+
+// A browser whose share checks the test answers: it notes each address asked and when, and
+// keeps the answer's callback until the test gives it.
+class ScriptedChecks : public FakeBrowser
+{
+public:
+    ScriptedChecks() { clock.start(); }
+
+    void CheckShare(const QString &address, ShareCheckCallback callback) override
+    {
+        checked.append(address);
+        startedMs.append(clock.elapsed());
+        pending = std::move(callback);
+    }
+    void DropShareChecks() override
+    {
+        ++drops;
+        pending = nullptr;
+    }
+    // Answers the check under way; false when none is.
+    bool Answer(const ShareVisit &visit)
+    {
+        if (!pending)
+            return false;
+        const ShareCheckCallback callback = std::exchange(pending, nullptr);
+        callback(visit);
+        return true;
+    }
+    // Waits for the next check to start and answers it.
+    bool AnswerNext(const ShareVisit &visit)
+    {
+        // Generous: in the window, checks wait for the walk's last tick.
+        return QTest::qWaitFor([this] { return bool(pending); }, 20000) && Answer(visit);
+    }
+
+    QStringList checked;
+    QList<qint64> startedMs;
+    ShareCheckCallback pending;
+    int drops = 0;
+    QElapsedTimer clock;
+};
+
+void AddRecord(QListWidget *list, const QString &address, const QString &code = {},
+               ShareStatus status = ShareStatus::Unknown)
+{
+    auto *item = new QListWidgetItem(u"title<|>"_qs + address, list);
+    item->setData(RecordRoles::Address, address);
+    item->setData(RecordRoles::Code, code);
+    item->setData(RecordRoles::Status, int(status));
+}
+
+ShareStatus StatusOf(const QListWidget &list, int row)
+{
+    return ShareStatus(list.item(row)->data(RecordRoles::Status).toInt());
+}
+
+} // namespace
+
+// The background checks of the listed shares: what is visited, in what order and at what pace,
+// what a visit's answer does to its record, when checking pauses, and that answers never reach
+// a search or a checker that has gone.
+class TestShareChecker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void only_records_on_the_share_hosts_are_visited_in_list_order();
+    void answer_sets_the_record_data();
+    void answer_sets_the_record();
+    void one_check_at_a_time_starts_at_least_a_second_apart();
+    void three_unknown_pages_in_a_row_pause_the_checks();
+    void a_known_page_between_unknown_ones_keeps_checking();
+    void recheck_goes_ahead_of_the_queue();
+    void drop_forgets_the_queue_and_late_answers();
+    void answers_after_the_checker_or_its_records_went_are_ignored();
+    void progress_counts_checks();
+    void checks_wait_while_the_search_walks();
+
+    void window_checks_harvested_records_and_shows_progress();
+    void window_new_search_drops_the_checks();
+    void window_closing_mid_check();
+
+private:
+    QListWidget *m_list = nullptr;
+    ScriptedChecks *m_browser = nullptr;
+    ShareChecker *m_checker = nullptr;
+};
+
+void TestShareChecker::init()
+{
+    m_list = new QListWidget;
+    m_browser = new ScriptedChecks;
+    m_checker = new ShareChecker(m_browser, m_list);
+    m_checker->SetWalking(false);
+}
+
+void TestShareChecker::cleanup()
+{
+    delete m_checker;
+    delete m_browser;
+    delete m_list;
+}
+
+void TestShareChecker::only_records_on_the_share_hosts_are_visited_in_list_order()
+{
+    const QStringList addresses = {
+        u"https://elsewhere.example/pan.baidu.com/s/1abc"_qs,
+        u"http://pan.baidu.com/share/link?shareid=1&uk=2"_qs,
+        u"https://pan.baidu.com.elsewhere.example/s/1abc"_qs,
+        u"https://yun.baidu.com/s/1pJ6xlXp"_qs,
+        u"https://www.baidu.com/s?wd=pan.baidu.com"_qs,
+        u"https://pan.baidu.com/s/1AbCdEfGhIjKlMnOpQrStUv?pwd=x1y2"_qs,
+    };
+    for (const QString &address : addresses)
+        AddRecord(m_list, address);
+    m_checker->EnqueueRows(0, m_list->count() - 1);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked, (QStringList{addresses.at(1), addresses.at(3), addresses.at(5)}));
+    // The others keep the engine's word and are not marked as checked.
+    for (const int row : {0, 2, 4}) {
+        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Unknown);
+        QVERIFY(!m_list->item(row)->data(RecordRoles::Checked).toBool());
+    }
+    QCOMPARE(m_checker->Total(), 3);
+}
+
+void TestShareChecker::answer_sets_the_record_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<ShareVisit>("visit");
+    QTest::addColumn<ShareStatus>("status");
+    QTest::addColumn<QString>("reasonHas");
+
+    ShareVisit timedOut;
+    timedOut.outcome = ShareVisit::Outcome::TimedOut;
+    ShareVisit error;
+    error.outcome = ShareVisit::Outcome::HttpError;
+    error.httpStatus = 500;
+
+    QTest::newRow("live") << QString() << Page(LiveTitle) << ShareStatus::Open << QString();
+    QTest::newRow("asks for a code, none known")
+        << QString() << Page(u"百度网盘 请输入提取码"_qs) << ShareStatus::NeedsCode << QString();
+    QTest::newRow("asks for a code, code known")
+        << u"x1y2"_qs << Page(u"百度网盘 请输入提取码"_qs) << ShareStatus::HasCode << QString();
+    QTest::newRow("live, code known") << u"x1y2"_qs << Page(LiveTitle) << ShareStatus::Open << QString();
+    QTest::newRow("gone") << u"x1y2"_qs << Page(u"百度网盘-链接不存在"_qs) << ShareStatus::Gone << QString();
+    QTest::newRow("time-out") << QString() << timedOut << ShareStatus::Undetermined << u"超时"_qs;
+    QTest::newRow("HTTP 500") << QString() << error << ShareStatus::Undetermined << u"HTTP 500"_qs;
+}
+
+void TestShareChecker::answer_sets_the_record()
+{
+    QFETCH(QString, code);
+    QFETCH(ShareVisit, visit);
+    QFETCH(ShareStatus, status);
+    QFETCH(QString, reasonHas);
+
+    AddRecord(m_list, ShareAddress(1), code, ShareStatus::Open);
+    m_list->item(0)->setData(RecordRoles::Reason, u"earlier"_qs);
+    m_checker->EnqueueRows(0, 0);
+    QVERIFY(m_browser->AnswerNext(visit));
+
+    const QListWidgetItem *item = m_list->item(0);
+    QCOMPARE(ShareStatusWord(StatusOf(*m_list, 0)), ShareStatusWord(status));
+    QVERIFY(item->data(RecordRoles::Checked).toBool());
+    const QString reason = item->data(RecordRoles::Reason).toString();
+    if (reasonHas.isEmpty())
+        QCOMPARE(reason, QString());
+    else
+        QVERIFY2(reason.contains(reasonHas), qPrintable(reason));
+    // The record itself is left as it was.
+    QCOMPARE(item->text(), u"title<|>"_qs + ShareAddress(1));
+    QCOMPARE(item->data(RecordRoles::Code).toString(), code);
+    QCOMPARE(item->data(RecordRoles::Address).toString(), ShareAddress(1));
+}
+
+void TestShareChecker::one_check_at_a_time_starts_at_least_a_second_apart()
+{
+    for (int n = 0; n < 4; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    m_checker->EnqueueRows(0, 3);
+    QTRY_COMPARE(m_browser->checked.size(), 1);
+    // An unanswered check holds the next one back, however long it takes.
+    QTest::qWait(1500);
+    QCOMPARE(m_browser->checked.size(), 1);
+    // Answered at once, the next ones still keep their distance.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_browser->checked.size(), 4);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY2(m_browser->startedMs.at(i) - m_browser->startedMs.at(i - 1) >= 1000,
+                 qPrintable(u"start %1 came %2 ms after the one before"_qs.arg(i).arg(
+                     m_browser->startedMs.at(i) - m_browser->startedMs.at(i - 1))));
+}
+
+void TestShareChecker::three_unknown_pages_in_a_row_pause_the_checks()
+{
+    for (int n = 0; n < 6; ++n)
+        AddRecord(m_list, ShareAddress(n), {}, ShareStatus::Open);
+    m_checker->EnqueueRows(0, 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_browser->AnswerNext(UnknownPage()));
+    QVERIFY(m_checker->Paused());
+    QVERIFY(!m_checker->Running());
+    QTest::qWait(1500);
+    QCOMPARE(m_browser->checked.size(), 3);
+
+    // The three visited are undetermined; the records left keep the engine's word, not checked.
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Undetermined);
+    for (int row = 3; row < 5; ++row) {
+        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Open);
+        QCOMPARE(m_list->item(row)->data(RecordRoles::Checked), QVariant(false));
+        QCOMPARE(m_list->item(row)->data(RecordRoles::Reason).toString(), PausedReason);
+    }
+    // Records found later in the same search are not checked either.
+    m_checker->EnqueueRows(5, 5);
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked.size(), 3);
+    QCOMPARE(m_list->item(5)->data(RecordRoles::Reason).toString(), PausedReason);
+
+    // The user may still ask for one; a new search checks again.
+    m_checker->Recheck(4);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_browser->checked.last(), ShareAddress(4));
+    QVERIFY(m_list->item(4)->data(RecordRoles::Checked).toBool());
+    m_checker->Drop();
+    m_list->clear();
+    AddRecord(m_list, ShareAddress(9));
+    m_checker->EnqueueRows(0, 0);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_browser->checked.last(), ShareAddress(9));
+}
+
+void TestShareChecker::a_known_page_between_unknown_ones_keeps_checking()
+{
+    for (int n = 0; n < 6; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    m_checker->EnqueueRows(0, 5);
+    for (const ShareVisit &visit : {UnknownPage(), UnknownPage(), Page(LiveTitle), UnknownPage(),
+                                    UnknownPage(), Page(u"百度网盘-链接不存在"_qs)})
+        QVERIFY(m_browser->AnswerNext(visit));
+    QVERIFY(!m_checker->Paused());
+    QCOMPARE(m_browser->checked.size(), 6);
+    QCOMPARE(StatusOf(*m_list, 5), ShareStatus::Gone);
+}
+
+void TestShareChecker::recheck_goes_ahead_of_the_queue()
+{
+    for (int n = 0; n < 4; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    m_checker->EnqueueRows(0, 1);
+    QVERIFY(m_browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
+    // Row 0 is checked, row 1 waits; rows 2 and 3 were never queued.
+    m_checker->EnqueueRows(2, 3);
+    m_checker->Recheck(0);
+    m_checker->Recheck(3);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_browser->checked,
+             (QStringList{ShareAddress(0), ShareAddress(3), ShareAddress(0), ShareAddress(1), ShareAddress(2)}));
+    QCOMPARE(StatusOf(*m_list, 0), ShareStatus::Open);
+    // The record asked for again was queued already: it is visited once more, not twice.
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked.size(), 5);
+}
+
+void TestShareChecker::drop_forgets_the_queue_and_late_answers()
+{
+    for (int n = 0; n < 3; ++n)
+        AddRecord(m_list, ShareAddress(n), {}, ShareStatus::NeedsCode);
+    m_checker->EnqueueRows(0, 2);
+    QTRY_VERIFY(m_browser->pending);
+    const Browser::ShareCheckCallback late = m_browser->pending;
+    const int dropsBefore = m_browser->drops;
+    m_checker->Drop();
+    QCOMPARE(m_browser->drops, dropsBefore + 1);
+    QVERIFY(!m_checker->Running());
+    late(Page(LiveTitle));
+    QCOMPARE(StatusOf(*m_list, 0), ShareStatus::NeedsCode);
+    QVERIFY(!m_list->item(0)->data(RecordRoles::Checked).toBool());
+    QTest::qWait(1500);
+    QCOMPARE(m_browser->checked.size(), 1);
+}
+
+void TestShareChecker::answers_after_the_checker_or_its_records_went_are_ignored()
+{
+    AddRecord(m_list, ShareAddress(0));
+    AddRecord(m_list, ShareAddress(1));
+    m_checker->EnqueueRows(0, 1);
+    QTRY_VERIFY(m_browser->pending);
+    // The records go (the list is cleared) while the check runs: its answer lands nowhere and
+    // the next record, gone too, is not visited.
+    m_list->clear();
+    QVERIFY(m_browser->Answer(Page(LiveTitle)));
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked.size(), 1);
+    QVERIFY(!m_checker->Running());
+
+    AddRecord(m_list, ShareAddress(2));
+    m_checker->EnqueueRows(0, 0);
+    QTRY_VERIFY(m_browser->pending);
+    const Browser::ShareCheckCallback late = m_browser->pending;
+    delete std::exchange(m_checker, nullptr);
+    // The checker told the browser to let its check go, and its answer finds no checker.
+    QVERIFY(!m_browser->pending);
+    late(Page(LiveTitle));
+    QCOMPARE(StatusOf(*m_list, 0), ShareStatus::Unknown);
+}
+
+void TestShareChecker::progress_counts_checks()
+{
+    QSignalSpy progress(m_checker, &ShareChecker::ProgressChanged);
+    for (int n = 0; n < 3; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    AddRecord(m_list, u"https://elsewhere.example/pan.baidu.com/s/1abc"_qs);
+    m_checker->EnqueueRows(0, 3);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(m_checker->Total(), 3);
+    QCOMPARE(m_checker->Done(), 0);
+    QVERIFY(m_checker->Running());
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_checker->Done(), 1);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(m_checker->Done(), 3);
+    QVERIFY(!m_checker->Running());
+    // Nothing left: the browser may let its check page go.
+    QVERIFY(m_browser->drops > 0);
+    m_checker->Drop();
+    QCOMPARE(m_checker->Total(), 0);
+    QCOMPARE(m_checker->Done(), 0);
+}
+
+void TestShareChecker::checks_wait_while_the_search_walks()
+{
+    // A new checker waits for a search's walk to end.
+    ShareChecker fresh(m_browser, m_list);
+    AddRecord(m_list, ShareAddress(9));
+    fresh.EnqueueRows(0, 0);
+    QTest::qWait(1500);
+    QVERIFY(m_browser->checked.isEmpty());
+    fresh.Drop();
+    m_list->clear();
+
+    for (int n = 0; n < 3; ++n)
+        AddRecord(m_list, ShareAddress(n));
+    m_checker->SetWalking(true);
+    m_checker->EnqueueRows(0, 0);
+    QTest::qWait(1500);
+    QVERIFY(m_browser->checked.isEmpty());
+    QVERIFY(m_checker->Running());
+    m_checker->SetWalking(false);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    // A walk that starts while a check runs lets that check end, and holds the next.
+    m_checker->EnqueueRows(1, 2);
+    QTRY_VERIFY(m_browser->pending);
+    m_checker->SetWalking(true);
+    QVERIFY(m_browser->Answer(Page(LiveTitle)));
+    QTest::qWait(1500);
+    QCOMPARE(m_browser->checked, (QStringList{ShareAddress(0), ShareAddress(1)}));
+}
+
+// --- In the window ----------------------------------------------------------------------------
+
+void TestShareChecker::window_checks_harvested_records_and_shows_progress()
+{
+    auto *browser = new ScriptedChecks;
+    TForm1 form(browser);
+    form.show();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QProgressBar *bar = nullptr;
+    for (QProgressBar *candidate : form.findChildren<QProgressBar *>()) {
+        if (candidate->accessibleName() == u"进度"_qs)
+            bar = candidate;
+    }
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+
+    Control<QPushButton>(form, "Button_Search1")->click();
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"},
+                             {"https://elsewhere.example/pan.baidu.com/s/1abc", "elsewhere"},
+                             {"http://pan.baidu.com/share/link?shareid=2&uk=3", "two"}}));
+    QCOMPARE(titles->count(), 3);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), u"检查 0/2"_qs);
+    // The result pages come first: nothing is checked before the walk's last tick.
+    QTest::qWait(1000);
+    QVERIFY(browser->checked.isEmpty());
+    QVERIFY(browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
+    QCOMPARE(bar->text(), u"检查 1/2"_qs);
+    // A further page's records join the same count.
+    browser->Complete(Links({{"https://pan.baidu.com/s/1three", "three"}}));
+    QCOMPARE(bar->text(), u"检查 1/3"_qs);
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(browser->checked, (QStringList{u"https://pan.baidu.com/s/1one"_qs,
+                                            u"http://pan.baidu.com/share/link?shareid=2&uk=3"_qs,
+                                            u"https://pan.baidu.com/s/1three"_qs}));
+    QCOMPARE(StatusOf(*titles, 0), ShareStatus::Gone);
+    QCOMPARE(StatusOf(*titles, 2), ShareStatus::Open);
+    QVERIFY(!titles->item(1)->data(RecordRoles::Checked).toBool());
+    // The panels keep their own texts.
+    QCOMPARE(StatusText(form, 1), u"共[4个资源]"_qs);
+
+    // Asked again for the selected record: it is visited once more.
+    titles->setCurrentRow(0);
+    form.RecheckSelectedRecord();
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(browser->checked.last(), u"https://pan.baidu.com/s/1one"_qs);
+    QCOMPARE(StatusOf(*titles, 0), ShareStatus::Open);
+}
+
+void TestShareChecker::window_new_search_drops_the_checks()
+{
+    auto *browser = new ScriptedChecks;
+    TForm1 form(browser);
+    auto *search = Control<QPushButton>(form, "Button_Search1");
+    search->click();
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}, {"https://pan.baidu.com/s/1two", "two"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pending, 20000);
+    const Browser::ShareCheckCallback late = browser->pending;
+    search->setEnabled(true);
+    search->click();
+    QVERIFY(!browser->pending);
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}}));
+    late(Page(LiveTitle));
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QCOMPARE(titles->count(), 1);
+    QVERIFY(!titles->item(0)->data(RecordRoles::Checked).toBool());
+    // The new search checks its own record, and never the old second one.
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QTest::qWait(1300);
+    QCOMPARE(browser->checked, (QStringList{u"https://pan.baidu.com/s/1one"_qs, u"https://pan.baidu.com/s/1one"_qs}));
+    QVERIFY(titles->item(0)->data(RecordRoles::Checked).toBool());
+}
+
+void TestShareChecker::window_closing_mid_check()
+{
+    auto *browser = new ScriptedChecks;
+    auto form = std::make_unique<TForm1>(browser);
+    Control<QPushButton>(*form, "Button_Search1")->click();
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pending, 20000);
+    const Browser::ShareCheckCallback late = browser->pending;
+    form.reset(); // the browser goes with the window
+    late(Page(LiveTitle));
+    QTest::qWait(1200);
+}
+
+QTEST_MAIN(TestShareChecker)
+#include "tst_share_checker.moc"

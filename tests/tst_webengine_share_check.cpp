@@ -1,0 +1,396 @@
+#include "FormAccess.h"
+#include "LocalHttpServer.h"
+#include "ShareCheck.h"
+#include "ShareStatus.h"
+#include "Unit1.h"
+#include "WebEngineTestMain.h"
+#include "browser/WebEngineBrowser.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <memory>
+#include <optional>
+
+using Request = LocalHttpServer::Request;
+using Response = LocalHttpServer::Response;
+
+namespace {
+
+// Generous: a loaded machine may take long to start the engine's processes. Longer than the
+// checks' own limit of 15 s.
+constexpr int CheckTimeout = 45000;
+constexpr int SearchTimeout = 120000;
+
+const QString LiveTitle = QStringLiteral("旅行相册.zip_免费高速下载|百度网盘-分享无限制");
+const QString CodeTitle = QStringLiteral("百度网盘 请输入提取码");
+const QString GoneTitle = QStringLiteral("百度网盘-链接不存在");
+
+QString Page(const QString &title, const QString &body, const QString &head = {})
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>%3"
+                          "</head><body>%2</body></html>")
+        .arg(title, body, head);
+}
+
+QString Share(const QString &id, const QString &host = QStringLiteral("pan.baidu.com"))
+{
+    return QStringLiteral("http://%1/s/%2").arg(host, id);
+}
+
+// What a share page would fetch besides itself: none of it may be asked for.
+const QString Subresources = QStringLiteral(
+    "<link rel=\"stylesheet\" href=\"/res/style.css\"><link rel=\"icon\" href=\"/res/icon.png\">"
+    "<script src=\"/res/app.js\"></script>");
+const QString SubresourcesInBody = QStringLiteral(
+    "<img src=\"/res/cover.png\"><iframe src=\"/res/frame.html\"></iframe>"
+    "<img src=\"http://elsewhere.example/res/track.gif\">");
+
+Response Redirect(const QByteArray &location)
+{
+    Response response;
+    response.status = 302;
+    response.headers = {{"Location", location}};
+    return response;
+}
+
+// The requests that reached the server from each host, "host path".
+QStringList Visits(const QList<Request> &requests)
+{
+    QStringList visits;
+    for (const Request &request : requests)
+        visits.append(QString::fromLatin1(request.Header("Host")) + u' ' + request.path);
+    return visits;
+}
+
+// The share requests in arrival order, "/s/<id>" only.
+QList<Request> ShareRequests(const QList<Request> &requests)
+{
+    QList<Request> shares;
+    for (const Request &request : requests) {
+        if (request.path.startsWith(u"/s/"))
+            shares.append(request);
+    }
+    return shares;
+}
+
+std::optional<ShareVisit> Check(Browser &browser, const QString &address)
+{
+    auto answer = std::make_shared<std::optional<ShareVisit>>();
+    auto calls = std::make_shared<int>(0);
+    browser.CheckShare(address, [answer, calls](const ShareVisit &visit) {
+        *answer = visit;
+        ++*calls;
+    });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, CheckTimeout))
+        return std::nullopt;
+    // Once only.
+    QTest::qWait(200);
+    if (*calls != 1)
+        return std::nullopt;
+    return *answer;
+}
+
+ShareStatus StatusOf(const QListWidget *list, int row)
+{
+    return ShareStatus(list->item(row)->data(RecordRoles::Status).toInt());
+}
+
+} // namespace
+
+// The share checks through the real Qt WebEngine, the netdisk's share hosts and the search
+// engine's host mapped to a server on 127.0.0.1.
+class TestWebEngineShareCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void check_data();
+    void check();
+    void a_check_reads_only_the_document_and_runs_none_of_its_scripts();
+    void the_check_page_lives_only_while_checks_run();
+
+    void window_checks_each_share_of_a_search();
+    void checks_start_at_least_a_second_apart();
+    void three_unknown_pages_pause_the_checks();
+    void a_new_search_drops_the_checks_under_way();
+    void closing_the_window_mid_check();
+
+private:
+    void ServeShares();
+    void ServeSearch(const QStringList &shareAddresses);
+    void Search(TForm1 &form, const QString &term);
+
+    LocalHttpServer *m_server = nullptr;
+};
+
+void TestWebEngineShareCheck::initTestCase()
+{
+    m_server = new LocalHttpServer(WebEngineTest::TakeListener(), this);
+    QVERIFY2(m_server->IsListening(), qPrintable(m_server->ErrorString()));
+}
+
+void TestWebEngineShareCheck::init()
+{
+    m_server->ClearFixtures();
+    m_server->ClearRequests();
+    ServeShares();
+}
+
+void TestWebEngineShareCheck::cleanup()
+{
+    m_server->ClearFixtures();
+}
+
+// Share pages modelled on the netdisk's: one path for each kind.
+void TestWebEngineShareCheck::ServeShares()
+{
+    m_server->ServeHtml(u"/s/1live"_qs, Page(LiveTitle, u"<h1>旅行相册.zip</h1><p>分享者的其他分享已失效</p>"_qs));
+    m_server->ServeHtml(u"/s/1code"_qs,
+                        Page(CodeTitle, u"<p>请输入提取码：</p><input type=\"text\" id=\"accessCode\">"
+                                        "<script>locals.set('pageType', 'init');</script>"_qs));
+    // No telling title: the code box and the page type, read from the page's text.
+    m_server->ServeHtml(u"/share/init"_qs,
+                        Page(u"百度网盘"_qs, u"<input type=\"text\" id=\"accessCode\" maxlength=\"4\">"
+                                             "<script>var yunData = {\"pageType\": \"init\"};</script>"_qs));
+    m_server->ServeHtml(u"/s/1gone"_qs, Page(GoneTitle, u"<p>啊哦，你来晚了</p>"_qs));
+    m_server->ServeHtml(u"/s/1deleted"_qs, Page(u"百度网盘"_qs, u"<div class=\"error\">啊哦，分享的文件已经被删除了</div>"_qs));
+    m_server->ServeHtml(u"/s/1expired"_qs, Page(u"百度网盘"_qs, u"<div>该分享文件已过期</div>"_qs));
+    m_server->Serve(u"/s/1never"_qs, Redirect("/error/404.html"));
+    m_server->ServeHtml(u"/error/404.html"_qs, Page(u"页面不存在"_qs, u"<p>啊哦，你所访问的页面不存在了。</p>"_qs));
+    m_server->Serve(u"/s/1away"_qs, Redirect("http://elsewhere.example/s/1live"));
+    Response slow;
+    slow.held = true;
+    m_server->Serve(u"/s/1slow"_qs, slow);
+    Response error;
+    error.status = 500;
+    error.body = Page(GoneTitle, u"<p>服务器错误</p>"_qs).toUtf8();
+    m_server->Serve(u"/s/1error"_qs, error);
+    Response dropped;
+    dropped.dropConnection = true;
+    m_server->Serve(u"/s/1dropped"_qs, dropped);
+    m_server->ServeHtml(u"/s/1verify"_qs, Page(u"百度安全验证"_qs, u"<p>请完成下方验证后继续操作</p>"_qs));
+}
+
+void TestWebEngineShareCheck::check_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("reasonHas");
+    QTest::addColumn<QStringList>("visits"); // every request the check made, "host path"
+
+    const auto on = [](const char *path) { return QStringList{u"pan.baidu.com"_qs + QString::fromUtf8(path)}; };
+    QTest::newRow("live") << Share(u"1live"_qs) << u"可打开"_qs << QString() << on(" /s/1live");
+    QTest::newRow("live, on yun.baidu.com") << Share(u"1live"_qs, u"yun.baidu.com"_qs) << u"可打开"_qs
+                                            << QString() << QStringList{u"yun.baidu.com /s/1live"_qs};
+    QTest::newRow("asks for a code") << Share(u"1code"_qs) << u"需提取码"_qs << QString() << on(" /s/1code");
+    QTest::newRow("asks for a code, by its signs only")
+        << u"http://pan.baidu.com/share/init?surl=code"_qs << u"需提取码"_qs << QString() << on(" /share/init");
+    QTest::newRow("gone, by the title") << Share(u"1gone"_qs) << u"已失效"_qs << QString() << on(" /s/1gone");
+    QTest::newRow("gone, deleted") << Share(u"1deleted"_qs) << u"已失效"_qs << QString() << on(" /s/1deleted");
+    QTest::newRow("gone, expired") << Share(u"1expired"_qs) << u"已失效"_qs << QString() << on(" /s/1expired");
+    QTest::newRow("never existed: redirected to /error/404.html")
+        << Share(u"1never"_qs) << u"已失效"_qs << QString()
+        << QStringList{u"pan.baidu.com /s/1never"_qs, u"pan.baidu.com /error/404.html"_qs};
+    QTest::newRow("redirected to another host: refused")
+        << Share(u"1away"_qs) << u"无法确定"_qs << u"别处"_qs << on(" /s/1away");
+    QTest::newRow("HTTP 500") << Share(u"1error"_qs) << u"无法确定"_qs << u"HTTP 500"_qs << on(" /s/1error");
+    QTest::newRow("not on the server") << Share(u"1nothing"_qs) << u"无法确定"_qs << u"HTTP 404"_qs
+                                       << on(" /s/1nothing");
+    QTest::newRow("connection dropped") << Share(u"1dropped"_qs) << u"无法确定"_qs << u"网络错误"_qs
+                                        << on(" /s/1dropped");
+    QTest::newRow("an unknown page") << Share(u"1verify"_qs) << u"无法确定"_qs << u"不是已知"_qs << on(" /s/1verify");
+    QTest::newRow("a share address on another host is never visited")
+        << u"http://elsewhere.example/pan.baidu.com/s/1live"_qs << u"无法确定"_qs << u"别处"_qs << QStringList();
+    QTest::newRow("slow past the limit") << Share(u"1slow"_qs) << u"无法确定"_qs << u"超时"_qs << on(" /s/1slow");
+}
+
+void TestWebEngineShareCheck::check()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, status);
+    QFETCH(QString, reasonHas);
+    QFETCH(QStringList, visits);
+
+    WebEngineBrowser browser;
+    const std::optional<ShareVisit> visit = Check(browser, address);
+    QVERIFY2(visit, "no single answer came");
+    const ShareCheckResult result = ClassifyShareVisit(*visit);
+    QCOMPARE(ShareStatusWord(result.status), status);
+    QVERIFY2(result.reason.contains(reasonHas), qPrintable(result.reason));
+    QCOMPARE(Visits(m_server->Requests()).join(u", "_qs), visits.join(u", "_qs));
+}
+
+void TestWebEngineShareCheck::a_check_reads_only_the_document_and_runs_none_of_its_scripts()
+{
+    // Were its scripts run, the page would call itself a live share and ask for a page elsewhere.
+    m_server->ServeHtml(u"/s/1busy"_qs,
+                        Page(u"百度网盘"_qs,
+                             SubresourcesInBody
+                                 + u"<script>document.title = '"_qs + LiveTitle
+                                 + u"'; fetch('/res/data.json'); new Image().src = '/res/pixel.gif';</script>"_qs,
+                             Subresources));
+    m_server->ServeHtml(u"/s/1live2"_qs, Page(LiveTitle, SubresourcesInBody, Subresources));
+
+    WebEngineBrowser browser;
+    std::optional<ShareVisit> visit = Check(browser, Share(u"1busy"_qs));
+    QVERIFY(visit);
+    QCOMPARE(visit->title, u"百度网盘"_qs);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"无法确定"_qs);
+    visit = Check(browser, Share(u"1live2"_qs));
+    QVERIFY(visit);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"可打开"_qs);
+    QTest::qWait(500);
+    QCOMPARE(Visits(m_server->Requests()), (QStringList{u"pan.baidu.com /s/1busy"_qs, u"pan.baidu.com /s/1live2"_qs}));
+}
+
+void TestWebEngineShareCheck::the_check_page_lives_only_while_checks_run()
+{
+    WebEngineBrowser browser;
+    QCOMPARE(browser.findChildren<QWebEnginePage *>().size(), 1);
+    auto answered = std::make_shared<int>(0);
+    browser.CheckShare(Share(u"1live"_qs), [answered](const ShareVisit &) { ++*answered; });
+    QVERIFY(browser.HasShareCheckPage());
+    QCOMPARE(browser.findChildren<QWebEnginePage *>().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(*answered, 1, CheckTimeout);
+    browser.DropShareChecks();
+    QVERIFY(!browser.HasShareCheckPage());
+    QTRY_COMPARE(browser.findChildren<QWebEnginePage *>().size(), 1);
+
+    // A check dropped while it runs is never answered.
+    browser.CheckShare(Share(u"1slow"_qs), [answered](const ShareVisit &) { ++*answered; });
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), qsizetype(1), CheckTimeout);
+    browser.DropShareChecks();
+    m_server->Release();
+    QTest::qWait(1000);
+    QCOMPARE(*answered, 1);
+    QTRY_COMPARE(browser.findChildren<QWebEnginePage *>().size(), 1);
+}
+
+// --- The window -------------------------------------------------------------------------------
+
+void TestWebEngineShareCheck::ServeSearch(const QStringList &shareAddresses)
+{
+    QString links;
+    for (int i = 0; i < shareAddresses.size(); ++i)
+        links += u"<h2><a href=\"%1\">资料 %2</a></h2>\n"_qs.arg(shareAddresses.at(i)).arg(i);
+    m_server->ServeHtml(u"/search"_qs,
+                        u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><ol id=\"b_results\">"_qs
+                            + links + u"</ol></body></html>"_qs);
+}
+
+void TestWebEngineShareCheck::Search(TForm1 &form, const QString &term)
+{
+    auto *button = Control<QPushButton>(form, "Button_Search1");
+    Control<QComboBox>(form, "ComboBox_Search")->setEditText(term);
+    button->setEnabled(true);
+    button->click();
+}
+
+void TestWebEngineShareCheck::window_checks_each_share_of_a_search()
+{
+    const QStringList shares = {Share(u"1gone"_qs), u"http://elsewhere.example/pan.baidu.com/s/1live"_qs,
+                                Share(u"1live"_qs), Share(u"1never"_qs), Share(u"1code"_qs)};
+    ServeSearch(shares);
+    auto *browser = new WebEngineBrowser;
+    TForm1 form(browser);
+    form.show();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
+    const auto checked = [titles](int row) { return titles->item(row)->data(RecordRoles::Checked).toBool(); };
+    QTRY_VERIFY_WITH_TIMEOUT(checked(0) && checked(2) && checked(3) && checked(4), SearchTimeout);
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Gone);
+    QCOMPARE(StatusOf(titles, 2), ShareStatus::Open);
+    QCOMPARE(StatusOf(titles, 3), ShareStatus::Gone);
+    QCOMPARE(StatusOf(titles, 4), ShareStatus::NeedsCode);
+    QVERIFY(!checked(1));
+    // Nothing went to any host but the engine's and the netdisk's.
+    for (const Request &request : m_server->Requests()) {
+        const QByteArray host = request.Header("Host");
+        QVERIFY2(host == "www.bing.com" || host == "pan.baidu.com", host.constData());
+    }
+    // Once done, the check page goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->HasShareCheckPage(), CheckTimeout);
+}
+
+void TestWebEngineShareCheck::checks_start_at_least_a_second_apart()
+{
+    ServeSearch({Share(u"1live"_qs), Share(u"1gone"_qs), Share(u"1code"_qs), Share(u"1deleted"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(ShareRequests(m_server->Requests()).size(), 4, SearchTimeout);
+    const QList<Request> shares = ShareRequests(m_server->Requests());
+    for (qsizetype i = 1; i < shares.size(); ++i) {
+        const qint64 apart = shares.at(i).arrivedMs - shares.at(i - 1).arrivedMs;
+        QVERIFY2(apart >= 1000, qPrintable(u"request %1 came %2 ms after the one before"_qs.arg(i).arg(apart)));
+    }
+}
+
+void TestWebEngineShareCheck::three_unknown_pages_pause_the_checks()
+{
+    for (const char *id : {"1v1", "1v2", "1v3", "1v4", "1v5"})
+        m_server->ServeHtml(u"/s/"_qs + QString::fromLatin1(id), Page(u"百度安全验证"_qs, u"<p>请完成验证</p>"_qs));
+    ServeSearch({Share(u"1v1"_qs), Share(u"1v2"_qs), Share(u"1v3"_qs), Share(u"1v4"_qs), Share(u"1v5"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(titles->item(2)->data(RecordRoles::Checked).toBool(), SearchTimeout);
+    QTest::qWait(3000);
+    QCOMPARE(ShareRequests(m_server->Requests()).size(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(StatusOf(titles, row), ShareStatus::Undetermined);
+    for (int row = 3; row < 5; ++row) {
+        QCOMPARE(titles->item(row)->data(RecordRoles::Checked), QVariant(false));
+        QCOMPARE(titles->item(row)->data(RecordRoles::Reason).toString(), u"网盘要求验证，已暂停检查"_qs);
+        QVERIFY(StatusOf(titles, row) != ShareStatus::Undetermined);
+    }
+}
+
+void TestWebEngineShareCheck::a_new_search_drops_the_checks_under_way()
+{
+    ServeSearch({Share(u"1slow"_qs), Share(u"1gone"_qs)});
+    m_server->ServeHtml(u"/search"_qs,
+                        u"<!DOCTYPE html><html><body><h2><a href=\"http://pan.baidu.com/s/1live\">新</a></h2></body></html>"_qs,
+                        {{u"q"_qs, u"site:pan.baidu.com/ second"_qs}});
+    auto *browser = new WebEngineBrowser;
+    TForm1 form(browser);
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"first"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), qsizetype(1), SearchTimeout);
+
+    Search(form, u"second"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 1, SearchTimeout);
+    m_server->Release();
+    QTRY_VERIFY_WITH_TIMEOUT(titles->item(0)->data(RecordRoles::Checked).toBool(), SearchTimeout);
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Open);
+    QTest::qWait(2000);
+    // The old search's second share was never visited.
+    QCOMPARE(m_server->RequestsFor(u"/s/1gone"_qs).size(), 0);
+    QCOMPARE(titles->count(), 1);
+}
+
+void TestWebEngineShareCheck::closing_the_window_mid_check()
+{
+    ServeSearch({Share(u"1slow"_qs), Share(u"1live"_qs)});
+    auto form = std::make_unique<TForm1>(new WebEngineBrowser);
+    form->show();
+    Search(*form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->HeldCount(), qsizetype(1), SearchTimeout);
+    form->close();
+    form.reset();
+    m_server->Release();
+    QTest::qWait(3000);
+    QCOMPARE(m_server->RequestsFor(u"/s/1live"_qs).size(), 0);
+}
+
+SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineShareCheck)
+#include "tst_webengine_share_check.moc"
