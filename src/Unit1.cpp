@@ -465,6 +465,7 @@ void TForm1::Timer1Timer()
 void TForm1::Button_Search2Click()
 {
     m_walk->Tick();
+    ShareChecksProgress();
 }
 
 // The continuation step's queue: from the first continuation on, no page links are queued.

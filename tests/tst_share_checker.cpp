@@ -426,17 +426,22 @@ void TestShareChecker::window_checks_harvested_records_and_shows_progress()
     Control<QPushButton>(form, "Button_Search1")->click();
     browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"},
                              {"https://elsewhere.example/pan.baidu.com/s/1abc", "elsewhere"},
-                             {"http://pan.baidu.com/share/link?shareid=2&uk=3", "two"}}));
+                             {"http://pan.baidu.com/share/link?shareid=2&uk=3", "two"},
+                             {"http://www.bing.com/search?q=x&first=11", "2"}}));
     QCOMPARE(titles->count(), 3);
+    // While the walk runs, the bar counts its result pages: the first of the two known.
     QVERIFY(bar->isVisible());
-    QCOMPARE(bar->text(), u"检查 0/2"_qs);
+    QCOMPARE(bar->text(), u"查询 1/2"_qs);
+    form.Timer1Timer();
+    QCOMPARE(bar->text(), u"查询 2/2"_qs);
     // The result pages come first: nothing is checked before the walk's last tick.
     QTest::qWait(1000);
     QVERIFY(browser->checked.isEmpty());
-    QVERIFY(browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
-    QCOMPARE(bar->text(), u"检查 1/2"_qs);
-    // A further page's records join the same count.
     browser->Complete(Links({{"https://pan.baidu.com/s/1three", "three"}}));
+    QCOMPARE(titles->count(), 4);
+    form.Timer1Timer();
+    QCOMPARE(bar->text(), u"检查 0/3"_qs);
+    QVERIFY(browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
     QCOMPARE(bar->text(), u"检查 1/3"_qs);
     QVERIFY(browser->AnswerNext(Page(LiveTitle)));
     QVERIFY(browser->AnswerNext(Page(LiveTitle)));
