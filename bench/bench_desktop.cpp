@@ -9,6 +9,7 @@
 // Prints a Markdown table.
 
 #include "LocalHttpServer.h"
+#include "ProcessTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,44 +134,6 @@ private:
 
 // --- Process trees --------------------------------------------------------------------------
 
-QList<int> ProcessTree(int root)
-{
-    QHash<int, QList<int>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields.at(1).toInt()].append(pid);
-    }
-    QList<int> tree{root};
-    for (qsizetype i = 0; i < tree.size(); ++i)
-        tree += children.value(tree.at(i));
-    return tree;
-}
-
-// User and system CPU time of each process of the tree, in clock ticks.
-QHash<int, qint64> CpuTicks(int root)
-{
-    QHash<int, qint64> ticks;
-    for (const int pid : ProcessTree(root)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 14)
-            ticks.insert(pid, fields.at(11).toLongLong() + fields.at(12).toLongLong());
-    }
-    return ticks;
-}
-
 // CPU seconds the tree used over the next `seconds`, serving the HTTP server meanwhile.
 double IdleCpuSeconds(int root, int seconds)
 {
@@ -181,22 +144,6 @@ double IdleCpuSeconds(int root, int seconds)
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         used += it.value() - before.value(it.key(), 0);
     return double(used) / double(sysconf(_SC_CLK_TCK));
-}
-
-// Proportional set size of the whole tree, in MiB.
-double TreePssMiB(int root)
-{
-    qint64 kib = 0;
-    for (const int pid : ProcessTree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                kib += line.mid(4).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return double(kib) / 1024.0;
 }
 
 // --- The programs ---------------------------------------------------------------------------

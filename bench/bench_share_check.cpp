@@ -2,6 +2,7 @@
 // from asking to the answer, and the CPU time the whole process tree spends on it. The first
 // check, which makes the check page, is shown on its own.
 #include "LocalHttpServer.h"
+#include "ProcessTree.h"
 #include "ShareCheck.h"
 #include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
@@ -33,73 +34,10 @@ bool WaitFor(Done done, int timeoutMs)
     return true;
 }
 
-// User and system CPU time of this process and all its descendants, in seconds.
-double TreeCpuSeconds()
-{
-    QHash<int, QList<int>> children;
-    QHash<int, qint64> ticks;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 14) {
-            children[fields.at(1).toInt()].append(pid);
-            ticks.insert(pid, fields.at(11).toLongLong() + fields.at(12).toLongLong());
-        }
-    }
-    QList<int> tree{int(getpid())};
-    qint64 total = 0;
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        total += ticks.value(tree.at(i));
-        tree += children.value(tree.at(i));
-    }
-    return double(total) / double(sysconf(_SC_CLK_TCK));
-}
-
-// This process and its descendants.
-QList<int> Tree()
-{
-    QHash<int, QList<int>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields.at(1).toInt()].append(pid);
-    }
-    QList<int> tree{int(getpid())};
-    for (qsizetype i = 0; i < tree.size(); ++i)
-        tree += children.value(tree.at(i));
-    return tree;
-}
-
-// Proportional set size of the tree in MiB, and how many processes it has.
+// The proportional set size of this process's tree in MiB, and how many processes it has.
 QPair<double, qsizetype> TreePss()
 {
-    qint64 kib = 0;
-    const QList<int> tree = Tree();
-    for (const int pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                kib += line.mid(4).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return {double(kib) / 1024.0, tree.size()};
+    return {TreePssMiB(int(getpid())), ProcessTree(int(getpid())).size()};
 }
 
 void Pump(int ms)
@@ -152,7 +90,7 @@ int main(int argc, char *argv[])
 
     QList<double> samples;
     double firstMs = 0;
-    const double cpuBefore = TreeCpuSeconds();
+    const double cpuBefore = TreeCpuSeconds(int(getpid()));
     double cpuAfterFirst = 0;
     for (int i = 0; i <= Checks; ++i) {
         bool answered = false;
@@ -171,14 +109,14 @@ int main(int argc, char *argv[])
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (i == 0) {
             firstMs = ms;
-            cpuAfterFirst = TreeCpuSeconds();
+            cpuAfterFirst = TreeCpuSeconds(int(getpid()));
         } else {
             samples.append(ms);
         }
         if (i == Checks / 2)
             during = TreePss();
     }
-    const double cpuPerCheck = (TreeCpuSeconds() - cpuAfterFirst) / Checks;
+    const double cpuPerCheck = (TreeCpuSeconds(int(getpid())) - cpuAfterFirst) / Checks;
     const double cpuFirst = cpuAfterFirst - cpuBefore;
     browser.DropShareChecks();
     Pump(5000);

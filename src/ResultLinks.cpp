@@ -27,7 +27,7 @@ QString WrappedTarget(const QString &href)
     if (wrapperPath.indexIn(href) < 0)
         return {};
     const QUrl url(href);
-    if (!IsWebAddress(url) || !IsEngineHost(url.host()) || url.path() != WrapperPath)
+    if (!IsEngineAddress(url) || url.path() != WrapperPath)
         return {};
     const QString encoded =
         QUrlQuery(url).queryItemValue(WrapperTargetKey, QUrl::FullyDecoded);
@@ -56,6 +56,11 @@ bool IsEngineHost(QStringView host)
     return host.endsWith(EngineDomain, Qt::CaseInsensitive);
 }
 
+bool IsEngineAddress(const QUrl &url)
+{
+    return IsWebAddress(url) && IsEngineHost(url.host());
+}
+
 QString UnwrapResultLink(const QString &href)
 {
     QString target = WrappedTarget(href);
@@ -75,7 +80,7 @@ bool IsPageLink(const QString &address)
     if (pageLinkMarker.indexIn(address) < 0)
         return false;
     const QUrl url(address);
-    return IsWebAddress(url) && IsEngineHost(url.host());
+    return IsEngineAddress(url);
 }
 
 QString ResultRecord::ListedText() const

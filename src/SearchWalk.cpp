@@ -3,7 +3,6 @@
 #include "HumanCheck.h"
 #include "PacingTimer.h"
 #include "ResultLinks.h"
-#include "WebAddress.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -18,8 +17,7 @@ LinkSnapshot OnTheEngine(const LinkSnapshot &snapshot)
 {
     if (snapshot.address.isEmpty())
         return snapshot;
-    const QUrl url(snapshot.address);
-    if (IsWebAddress(url) && IsEngineHost(url.host()))
+    if (IsEngineAddress(QUrl(snapshot.address)))
         return snapshot;
     LinkSnapshot nothing;
     nothing.complete = snapshot.complete;

@@ -130,11 +130,10 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     FitLabelsToText(this);
     ui->StatusBar1->addWidget(ui->StatusPanel0);
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
-    // The share checks' progress, at the status bar's right end while checks run.
     m_checker = new ShareChecker(m_browser, ui->ListBox_Title, this);
+    // The walk's and the checks' progress, at the status bar's right end while either runs.
     m_progress = new QProgressBar;
     m_progress->setAccessibleName(QStringLiteral("进度"));
-    m_progress->setFormat(QStringLiteral("检查 %v/%m"));
     m_progress->setMaximumSize(150, 15);
     m_progress->hide();
     ui->StatusBar1->addPermanentWidget(m_progress);
@@ -174,7 +173,7 @@ SearchWalk::Window TForm1::WalkWindow()
         ui->Button_Search1->setEnabled(true);
         // The result pages are walked: their shares may be visited now.
         m_checker->SetWalking(false);
-        ShareChecksProgress();
+        ShowProgress();
     };
     window.interval = [this] { return ChosenInterval(); };
     window.showCheck = [this](const LinkSnapshot &check) { WebBrowser1HumanCheck(check); };
@@ -209,7 +208,7 @@ void TForm1::ConnectHandlers()
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
-    connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShareChecksProgress));
+    connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShowProgress));
 
     connect(m_recordMenu, &RecordMenu::OpenRequested, this, guarded(&TForm1::ListBox_TitleDblClick));
     connect(m_recordMenu, &RecordMenu::RecheckRequested, this,
@@ -356,7 +355,7 @@ void TForm1::Button_Search1Click()
     ui->ListBox_Title->clear();
     // A search that cannot start just ends; editing the term enables the button again.
     m_walk->Start(SearchAddressPrefix + EncodeSearchTerm(ui->ComboBox_Search->currentText()));
-    ShareChecksProgress();
+    ShowProgress();
 }
 
 void TForm1::WebBrowser1DownloadBegin()
@@ -399,7 +398,7 @@ void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
     const int firstNew = ui->ListBox_Title->count();
     m_records->AppendNew(records, [&found](qsizetype i) { return NewRecordItem(found.at(i)); });
     m_checker->EnqueueRows(firstNew, ui->ListBox_Title->count() - 1);
-    ShareChecksProgress();
+    ShowProgress();
 
     // A document that could not be read to its end leaves the total as it was.
     if (snapshot.complete)
@@ -465,7 +464,7 @@ void TForm1::Timer1Timer()
 void TForm1::Button_Search2Click()
 {
     m_walk->Tick();
-    ShareChecksProgress();
+    ShowProgress();
 }
 
 // The continuation step's queue: from the first continuation on, no page links are queued.
@@ -485,7 +484,7 @@ std::optional<QString> TForm1::TakeNextPage()
 
 // The status bar's progress: the result pages while the search walks them, then the checks of
 // their shares; hidden when nothing runs.
-void TForm1::ShareChecksProgress()
+void TForm1::ShowProgress()
 {
     if (m_walk->Running()) {
         m_progress->setFormat(QStringLiteral("查询 %v/%m"));

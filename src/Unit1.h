@@ -62,7 +62,7 @@ public:
     void Button_Search2Click();
 
     // Share checks
-    void ShareChecksProgress();
+    void ShowProgress();
     void RecheckSelectedRecord();
 
     // Results

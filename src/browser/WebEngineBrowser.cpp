@@ -286,7 +286,7 @@ void WebEngineBrowser::Navigate(const QString &address)
 
 bool WebEngineBrowser::IsAllowedDestination(const QUrl &url)
 {
-    return IsSilentAddress(url) || (IsWebAddress(url) && IsEngineHost(url.host()));
+    return IsSilentAddress(url) || IsEngineAddress(url);
 }
 
 void WebEngineBrowser::SetLoadLimitEnabled(bool enabled)
