@@ -28,4 +28,6 @@ inline constexpr int Code = Qt::UserRole + 2;
 inline constexpr int Checked = Qt::UserRole + 3;
 // Why a visit could not tell (shown in the tooltip of an undetermined record), or empty.
 inline constexpr int Reason = Qt::UserRole + 4;
+// What a visit read of the share's contents (a ShareDetails), or nothing while not known.
+inline constexpr int Details = Qt::UserRole + 5;
 } // namespace RecordRoles
