@@ -13,7 +13,7 @@ export XDG_RUNTIME_DIR=$(mktemp -d)
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 status=0
-for bench in bench_harvest bench_link_snapshot bench_share_check; do
+for bench in bench_harvest bench_filter bench_link_snapshot bench_share_check; do
     "$build/bench/$bench" 2>/dev/null || status=1
 done
 

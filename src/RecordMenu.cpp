@@ -1,6 +1,7 @@
 #include "RecordMenu.h"
 
 #include "RecordItem.h"
+#include "RecordVisibility.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,11 +23,11 @@ bool IsGone(const QListWidgetItem *item)
     return RecordStatus(item->data(RecordRoles::Status)) == ShareStatus::Gone;
 }
 
-// The selected record, or nullptr.
+// The selected record, or nullptr; a hidden record is never acted on.
 QListWidgetItem *SelectedRecord(const QListWidget *list)
 {
     const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    return selected.isEmpty() || selected.first()->isHidden() ? nullptr : selected.first();
 }
 
 // A title with its line breaks made blanks, so that a record is one line.
@@ -44,14 +45,14 @@ QString AllLinksText(const QListWidget *list)
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem *item = list->item(row);
-        if (!IsGone(item))
+        if (!list->isRowHidden(row) && !IsGone(item))
             lines.append(OneLine(RecordTitle(item)) + QLatin1Char(' ') + RecordOpenAddress(item));
     }
     return lines.join(u'\n');
 }
 
-RecordMenu::RecordMenu(QListWidget *list)
-    : QObject(list), m_list(list), m_menu(new QMenu(list))
+RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
+    : QObject(list), m_list(list), m_shown(shown), m_menu(new QMenu(list))
 {
     m_menu->setAccessibleName(QStringLiteral("资源菜单"));
     m_open = m_menu->addAction(QStringLiteral("打开"));
@@ -59,30 +60,24 @@ RecordMenu::RecordMenu(QListWidget *list)
     m_copyAll = m_menu->addAction(QStringLiteral("复制全部链接"));
     m_recheck = m_menu->addAction(QStringLiteral("重新检查"));
     m_menu->addSeparator();
+    m_filter = m_menu->addAction(QStringLiteral("筛选…"));
     m_hideGone = m_menu->addAction(QStringLiteral("隐藏已失效的资源"));
     m_hideGone->setCheckable(true);
     // Shown in the menu; the list itself takes the keys (see eventFilter), so that they act on
     // the list whether or not the menu was ever opened.
     m_open->setShortcut(QKeySequence(Qt::Key_Enter));
     m_copy->setShortcut(QKeySequence::Copy);
-    for (QAction *action : {m_open, m_copy})
+    m_filter->setShortcut(QKeySequence::Find);
+    for (QAction *action : {m_open, m_copy, m_filter})
         action->setShortcutContext(Qt::WidgetShortcut);
 
     connect(m_open, &QAction::triggered, this, &RecordMenu::OpenRequested);
     connect(m_copy, &QAction::triggered, this, &RecordMenu::CopySelected);
     connect(m_copyAll, &QAction::triggered, this, &RecordMenu::CopyAll);
     connect(m_recheck, &QAction::triggered, this, &RecordMenu::RecheckRequested);
+    connect(m_filter, &QAction::triggered, this, &RecordMenu::FilterRequested);
     connect(m_hideGone, &QAction::toggled, this, &RecordMenu::HideGone);
-
-    // Records listed while dead ones are hidden, and records found dead later, are hidden too.
-    QAbstractItemModel *model = list->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { HideGoneRows(first, last); });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
-                if (roles.isEmpty() || roles.contains(RecordRoles::Status))
-                    HideGoneRows(topLeft.row(), bottomRight.row());
-            });
+    connect(m_shown, &RecordVisibility::FilterOnChanged, this, &RecordMenu::NameCopyAll);
 
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
@@ -105,29 +100,14 @@ void RecordMenu::HideGone(bool hide)
         m_hideGone->setChecked(hide); // comes back here through the toggle
         return;
     }
-    for (int row = 0; row < m_list->count(); ++row)
-        m_list->setRowHidden(row, hide && IsGone(m_list->item(row)));
-    if (hide) {
-        // A hidden record is not the one that Enter or a copy acts on.
-        for (QListWidgetItem *item : m_list->selectedItems()) {
-            if (item->isHidden())
-                item->setSelected(false);
-        }
-    }
+    m_shown->SetHideGone(hide);
 }
 
-void RecordMenu::HideGoneRows(int first, int last)
+// While a filter is on, the copy takes the records shown, and says so. Without one, the only
+// rows hidden are dead ones, which the copy leaves out anyway: it copies every live record.
+void RecordMenu::NameCopyAll(bool filterOn)
 {
-    if (!m_hideGone->isChecked())
-        return;
-    for (int row = qMax(first, 0); row <= last && row < m_list->count(); ++row) {
-        QListWidgetItem *item = m_list->item(row);
-        const bool gone = IsGone(item);
-        if (m_list->isRowHidden(row) != gone)
-            m_list->setRowHidden(row, gone);
-        if (gone && item->isSelected())
-            item->setSelected(false);
-    }
+    m_copyAll->setText(filterOn ? QStringLiteral("复制显示的链接") : QStringLiteral("复制全部链接"));
 }
 
 bool RecordMenu::eventFilter(QObject *watched, QEvent *event)
@@ -181,7 +161,7 @@ void RecordMenu::PopUp(const QPoint &globalPos)
     const bool selected = SelectedRecord(m_list) != nullptr;
     m_open->setEnabled(selected);
     m_copy->setEnabled(selected);
-    m_copyAll->setEnabled(m_list->count() > 0);
+    m_copyAll->setEnabled(m_shown->Shown() > 0);
     m_recheck->setEnabled(selected);
     m_menu->popup(globalPos);
 }

@@ -7,17 +7,20 @@
 class QAction;
 class QListWidget;
 class QMenu;
+class RecordVisibility;
 
 // The result list's record menu, opened by a right-click, the Menu key or Shift+F10:
-// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接, 重新检查 and 隐藏已失效的资源. Ctrl+C on the list copies
-// the selected record's address without the menu. Copies go to the clipboard only, never to the
-// selection that a middle click pastes. Opening is the window's: the menu asks for it.
+// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接 (复制显示的链接 while a filter is on), 重新检查, 筛选…
+// (Ctrl+F) and 隐藏已失效的资源. Ctrl+C on the list copies the selected record's address without
+// the menu. Copies go to the clipboard only, never to the selection that a middle click pastes.
+// Opening and filtering are the window's: the menu asks for them. Which rows are shown is
+// `shown`'s to decide; the menu only turns 隐藏已失效的资源 on and off there.
 class RecordMenu : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecordMenu(QListWidget *list);
+    RecordMenu(QListWidget *list, RecordVisibility *shown);
 
     QMenu *Menu() const { return m_menu; }
     QAction *OpenAction() const { return m_open; }
@@ -25,10 +28,12 @@ public:
     QAction *CopyAllAction() const { return m_copyAll; }
     QAction *HideGoneAction() const { return m_hideGone; }
     QAction *RecheckAction() const { return m_recheck; }
+    QAction *FilterAction() const { return m_filter; }
 
     // Copies the selected record's address as it opens; nothing when no record is selected.
     void CopySelected();
-    // Copies every record that is not gone, shown or hidden, one a line.
+    // Copies every shown record that is not gone, one a line: with no filter on, every record
+    // that is not gone.
     void CopyAll();
     // Hides the rows of dead records, or shows them again; they stay in the list.
     void HideGone(bool hide);
@@ -37,6 +42,8 @@ Q_SIGNALS:
     void OpenRequested();
     // 重新检查: the selected record's share is to be visited again, ahead of the others.
     void RecheckRequested();
+    // 筛选…: the filter bar is asked for.
+    void FilterRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,17 +51,19 @@ protected:
 private:
     void PopUp(const QPoint &globalPos);
     void PopUpAtCurrentRow();
-    void HideGoneRows(int first, int last);
+    void NameCopyAll(bool filterOn);
 
     QListWidget *m_list;
+    RecordVisibility *m_shown;
     QMenu *m_menu;
     QAction *m_open;
     QAction *m_copy;
     QAction *m_copyAll;
     QAction *m_recheck;
+    QAction *m_filter;
     QAction *m_hideGone;
 };
 
-// What 复制全部链接 copies from the list: for each record that is not gone, in list order, its
-// title, a blank and the address it opens, one a line.
+// What 复制全部链接 (复制显示的链接) copies from the list: for each shown record that is not gone,
+// in list order, its title, a blank and the address it opens, one a line.
 QString AllLinksText(const QListWidget *list);

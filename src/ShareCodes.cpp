@@ -238,6 +238,17 @@ ShareClue ClueFromResult(const QString &address, QStringView title, QStringView 
     return clue;
 }
 
+QStringView SharedItemName(QStringView title)
+{
+    const qsizetype end = title.lastIndexOf(OpenShareTitle);
+    if (end < 0)
+        return title.trimmed();
+    QStringView name = title.first(end);
+    if (name.endsWith(u'_'))
+        name.chop(1);
+    return name.trimmed();
+}
+
 QString AddressWithCode(const QString &address, const QString &code)
 {
     if (!IsShareCode(code) || !IsNetdiskAddress(address))

@@ -36,6 +36,11 @@ QString CodeInText(QStringView text);
 // everyone, else 未知.
 ShareClue ClueFromResult(const QString &address, QStringView title, QStringView resultText);
 
+// The shared item's name in a result's title: a live share's title gives it before
+// "_免费高速下载|百度网盘-分享无限制" (or what the engine left of that end); any other title is all
+// name. Blanks at either end are dropped.
+QStringView SharedItemName(QStringView title);
+
 // The address that opens the share with its code filled in: on the netdisk's hosts, the address
 // with its query's "pwd" set to the code (any other "pwd" item dropped, everything else kept as
 // it is). Every other address, and any address without a valid code, is returned unchanged.

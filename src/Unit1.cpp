@@ -7,6 +7,7 @@
 #include "ComboBoxAccessible.h"
 #include "DefaultBrowser.h"
 #include "ErrorBox.h"
+#include "FilterBar.h"
 #include "FixedValues.h"
 #include "HumanCheck.h"
 #include "HumanCheckWindow.h"
@@ -14,6 +15,7 @@
 #include "RecordDelegate.h"
 #include "RecordItem.h"
 #include "RecordMenu.h"
+#include "RecordVisibility.h"
 #include "ResultLinks.h"
 #include "SearchWalk.h"
 #include "ShareChecker.h"
@@ -28,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 using namespace FixedValues;
@@ -62,11 +65,11 @@ void FitLabelsToText(QWidget *window)
     }
 }
 
-// The row selected in a single-selection list, or -1.
+// The row selected in a single-selection list, or -1; a hidden row is never acted on.
 int SelectedRow(const QListWidget *list)
 {
     const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
+    return selected.isEmpty() || selected.first()->isHidden() ? -1 : list->row(selected.first());
 }
 
 const QListWidgetItem *SelectedItem(const QListWidget *list)
@@ -117,7 +120,9 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     m_pageLinks = new CaseFoldedIndex(ui->ListBox_Link);
     m_records = new CaseFoldedIndex(ui->ListBox_Title);
     ui->ListBox_Title->setItemDelegate(new RecordDelegate(ui->ListBox_Title));
-    m_recordMenu = new RecordMenu(ui->ListBox_Title);
+    m_shownRecords = new RecordVisibility(ui->ListBox_Title);
+    m_recordMenu = new RecordMenu(ui->ListBox_Title, m_shownRecords);
+    m_filterBar = new FilterBar(ui->ListBox_Title, m_shownRecords);
     m_walk = new SearchWalk(m_browser, m_timer, WalkWindow(), this);
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -213,6 +218,9 @@ void TForm1::ConnectHandlers()
     connect(m_recordMenu, &RecordMenu::OpenRequested, this, guarded(&TForm1::ListBox_TitleDblClick));
     connect(m_recordMenu, &RecordMenu::RecheckRequested, this,
             guarded(&TForm1::RecheckSelectedRecord));
+    connect(m_recordMenu, &RecordMenu::FilterRequested, this, guarded(&TForm1::ShowFilterBar));
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            guarded(&TForm1::ShowFilterBar));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -297,12 +305,13 @@ bool TForm1::OpensSelectedRecord(QObject *receiver, const QEvent *event) const
 
 // Once the search box has had the focus, the search button is the window's default button:
 // Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
-// Enter itself (a button or a link).
+// Enter itself (a button, a link, the filter bar).
 bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
 {
     if (!m_searchIsDefault || !IsPlainEnterForFocus(receiver, event))
         return false;
-    if (qobject_cast<QAbstractButton *>(receiver) || qobject_cast<QLabel *>(receiver))
+    if (qobject_cast<QAbstractButton *>(receiver) || qobject_cast<QLabel *>(receiver)
+        || m_filterBar->isAncestorOf(static_cast<QWidget *>(receiver)))
         return false;
     return ui->Button_Search1->isEnabled() && ui->Button_Search1->isVisible();
 }
@@ -515,6 +524,13 @@ void TForm1::ListBox_TitleDblClick()
     if (record->data(CaseFoldedIndex::AddressRole).toString().isEmpty())
         throw ListIndexError(1); // an item that is no record
     OpenInDefaultBrowser(this, RecordOpenAddress(record));
+}
+
+// Ctrl+F anywhere in the window, or 筛选… in the record menu.
+void TForm1::ShowFilterBar()
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    m_filterBar->Open();
 }
 
 void TForm1::ListBox_LinkDblClick()

@@ -9,12 +9,14 @@
 
 class Browser;
 class CaseFoldedIndex;
+class FilterBar;
 class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 class RecordMenu;
+class RecordVisibility;
 class ShareChecker;
 struct LinkSnapshot;
 
@@ -67,6 +69,7 @@ public:
 
     // Results
     void ListBox_TitleDblClick();
+    void ShowFilterBar();
     void ListBox_LinkDblClick();
 
     // Publisher and promotion links
@@ -98,7 +101,9 @@ private:
     PacingTimer *m_timer;
     CaseFoldedIndex *m_pageLinks;
     CaseFoldedIndex *m_records;
+    RecordVisibility *m_shownRecords;
     RecordMenu *m_recordMenu;
+    FilterBar *m_filterBar;
     SearchWalk *m_walk;
     bool m_searchIsDefault = false;
     HumanCheckWindow *m_humanCheck = nullptr;

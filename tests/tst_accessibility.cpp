@@ -30,6 +30,9 @@ private Q_SLOTS:
     void result_items_carry_their_records();
     void result_items_tell_their_status();
     void link_labels_are_links_that_can_be_pressed();
+    void filter_bar_controls_are_named_data();
+    void filter_bar_controls_are_named();
+    void filter_bar_tells_its_count_and_toggles();
 
 private:
     QList<QAccessibleInterface *> Tree() const;
@@ -100,8 +103,10 @@ void TestAccessibility::controls_are_named()
 void TestAccessibility::every_reachable_control_has_a_name_data()
 {
     QTest::addColumn<int>("tab");
-    QTest::newRow("查询选项") << 0;
-    QTest::newRow("关于我们") << 1;
+    QTest::addColumn<bool>("filterBar");
+    QTest::newRow("查询选项") << 0 << false;
+    QTest::newRow("查询选项 with the filter bar") << 0 << true;
+    QTest::newRow("关于我们") << 1 << false;
 }
 
 // Whatever the keyboard can reach, on either tab, says what it is; the search box's text field
@@ -109,7 +114,12 @@ void TestAccessibility::every_reachable_control_has_a_name_data()
 void TestAccessibility::every_reachable_control_has_a_name()
 {
     QFETCH(int, tab);
+    QFETCH(bool, filterBar);
     Control<QTabWidget>(*m_form, "PageControl1")->setCurrentIndex(tab);
+    if (filterBar) {
+        QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Control<QWidget>(*m_form, "FilterBar")->isVisible());
+    }
 
     int reachable = 0;
     for (QAccessibleInterface *node : Tree()) {
@@ -317,6 +327,74 @@ void TestAccessibility::link_labels_are_links_that_can_be_pressed()
         QAccessibleActionInterface::pressAction()));
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(followed, 1);
+}
+
+void TestAccessibility::filter_bar_controls_are_named_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+
+    // -1: whatever role Qt gives a frame
+    QTest::newRow("the bar") << u"FilterBar"_qs << u"筛选"_qs << -1;
+    QTest::newRow("text field") << u"FilterText"_qs << u"筛选内容"_qs << int(QAccessible::EditableText);
+    // Qt tells a push button that stays pressed as a check box: checked or not.
+    QTest::newRow("视频") << u"FilterVideo"_qs << u"视频"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("音频") << u"FilterAudio"_qs << u"音频"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("图片") << u"FilterPicture"_qs << u"图片"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("文档") << u"FilterDocument"_qs << u"文档"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("压缩包") << u"FilterArchive"_qs << u"压缩包"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("软件") << u"FilterApplication"_qs << u"软件"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("只看可打开") << u"FilterOpenOnly"_qs << u"只看可打开"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("close button") << u"FilterClose"_qs << u"关闭筛选"_qs << int(QAccessible::Button);
+}
+
+void TestAccessibility::filter_bar_controls_are_named()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+
+    // Hidden until asked for, and then part of the window's tree.
+    QWidget *widget = Control<QWidget>(*m_form, control.toLatin1().constData());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible->state().invisible);
+    QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!accessible->state().invisible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (role >= 0)
+        QCOMPARE(int(accessible->role()), role);
+    QVERIFY(Tree().contains(accessible));
+}
+
+// The count is read as the label's name, and with the text field, where the focus is while the
+// user types. The toggles tell whether they are pressed.
+void TestAccessibility::filter_bar_tells_its_count_and_toggles()
+{
+    PressSearch(*m_form);
+    m_browser->Complete(Links({{"http://pan.baidu.com/share/link?shareid=1", "电影.mkv"},
+                               {"http://pan.baidu.com/share/link?shareid=2", "歌曲.mp3"},
+                               {"http://pan.baidu.com/share/link?shareid=3", "电影合集"}}));
+    QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
+    QAccessibleInterface *count =
+        QAccessible::queryAccessibleInterface(Control<QWidget>(*m_form, "FilterCount"));
+    auto *field = Control<QLineEdit>(*m_form, "FilterText");
+    QAccessibleInterface *fieldInterface = QAccessible::queryAccessibleInterface(field);
+    QCOMPARE(count->role(), QAccessible::StaticText);
+    QCOMPARE(count->text(QAccessible::Name), u"显示 3 / 共 3"_qs);
+    QCOMPARE(fieldInterface->text(QAccessible::Description), u"显示 3 / 共 3"_qs);
+
+    TypeText(field, u"电影"_qs);
+    QCOMPARE(count->text(QAccessible::Name), u"显示 2 / 共 3"_qs);
+    QCOMPARE(fieldInterface->text(QAccessible::Description), u"显示 2 / 共 3"_qs);
+
+    auto *video = Control<QWidget>(*m_form, "FilterVideo");
+    QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(video);
+    QVERIFY(toggle->state().checkable);
+    QVERIFY(!toggle->state().checked);
+    toggle->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(toggle->state().checked);
+    QCOMPARE(count->text(QAccessible::Name), u"显示 1 / 共 3"_qs);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -118,7 +118,10 @@ void TestHighDensity::texts_fit_their_controls_data()
     QTest::addColumn<QString>("name");
     for (const char *name :
          { "Label3", "Edit_SoftVer", "Button_Search1", "ComboBox_WangSu", "Button2", "Label5",
-           "Label6", "Label7", "Button1", "Button3", "Button4", "Label2", "Label4" })
+           "Label6", "Label7", "Button1", "Button3", "Button4", "Label2", "Label4",
+           // the filter bar's, shown on demand
+           "FilterVideo", "FilterAudio", "FilterPicture", "FilterDocument", "FilterArchive",
+           "FilterApplication", "FilterOpenOnly", "FilterClose" })
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -127,6 +130,10 @@ void TestHighDensity::texts_fit_their_controls()
 {
     QFETCH(QString, name);
     const QWidget *control = Control<QWidget>(*m_form, name.toLatin1().constData());
+    if (name.startsWith(u"Filter")) {
+        QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(control->isVisible());
+    }
     QString text;
     int room = 0;
     if (const auto *label = qobject_cast<const QLabel *>(control)) {
@@ -161,13 +168,17 @@ void TestHighDensity::status_texts_fit_their_panels_data()
     QTest::newRow("done") << u"StatusPanel0"_qs << u"查询完毕..."_qs;
     QTest::newRow("chat group") << u"StatusPanel1"_qs << u"Tolvane QQ群:31415926"_qs;
     QTest::newRow("large count") << u"StatusPanel1"_qs << u"共[1234567个资源]"_qs;
+    QTest::newRow("filter count") << u"FilterCount"_qs << u"显示 1000 / 共 1000"_qs;
 }
 
 void TestHighDensity::status_texts_fit_their_panels()
 {
     QFETCH(QString, panel);
     QFETCH(QString, text);
+    if (panel.startsWith(u"Filter"))
+        QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
     auto *label = Control<QLabel>(*m_form, panel.toLatin1().constData());
+    QVERIFY(label->isVisible());
     label->setText(text);
     const int needed = label->fontMetrics().horizontalAdvance(text);
     QVERIFY2(needed <= label->contentsRect().width(),

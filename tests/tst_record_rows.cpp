@@ -242,7 +242,7 @@ void TestRecordRows::menu_opens_from_mouse_and_keyboard()
             captions.append(action->text());
     }
     QCOMPARE(captions, (QStringList{u"打开"_qs, u"复制链接"_qs, u"复制全部链接"_qs, u"重新检查"_qs,
-                                    u"隐藏已失效的资源"_qs}));
+                                    u"筛选…"_qs, u"隐藏已失效的资源"_qs}));
     QVERIFY(Menu()->HideGoneAction()->isCheckable());
     // It acts on the record asked about, and opens beside it.
     QCOMPARE(Titles()->selectedItems(), QList<QListWidgetItem *>{target});

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void address_with_code();
     void code_in_text_data();
     void code_in_text();
+    void shared_item_name_data();
+    void shared_item_name();
 };
 
 namespace {
@@ -220,6 +222,29 @@ void TestShareCodes::code_in_text()
     QFETCH(QString, text);
     QFETCH(QString, code);
     QCOMPARE(CodeInText(text), code);
+}
+
+void TestShareCodes::shared_item_name_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("a live share's title") << LiveTitle << u"高等数学 第七版.pdf"_qs;
+    QTest::newRow("cut short by the engine") << u"阿凡达.mkv_免费高速下载|百度网盘-分享无..."_qs
+                                             << u"阿凡达.mkv"_qs;
+    QTest::newRow("the end twice: the last one counts")
+        << u"a_免费高速下载|百度网盘-分享无限制.txt_免费高速下载|百度网盘-分享无限制"_qs
+        << u"a_免费高速下载|百度网盘-分享无限制.txt"_qs;
+    QTest::newRow("any other title is all name") << u" 资料.zip "_qs << u"资料.zip"_qs;
+    QTest::newRow("the code page's title") << u"百度网盘 请输入提取码"_qs << u"百度网盘 请输入提取码"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestShareCodes::shared_item_name()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QCOMPARE(SharedItemName(title).toString(), name);
 }
 
 QTEST_APPLESS_MAIN(TestShareCodes)
