@@ -3,7 +3,7 @@
 #include "FixedValues.h"
 #include "ShareCheck.h"
 #include "ShareStatus.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QListWidget>
 
@@ -42,7 +42,7 @@ void ShareChecker::EnqueueRows(int first, int last)
     bool added = false;
     for (int row = qMax(0, first); row <= last && row < model->rowCount(); ++row) {
         const QPersistentModelIndex record(model->index(row, 0));
-        if (!IsShareHostAddress(AddressOf(record)))
+        if (!SiteFacts::IsShareHostAddress(AddressOf(record)))
             continue;
         if (m_paused) {
             MarkNotChecked(record);
@@ -63,7 +63,7 @@ void ShareChecker::Recheck(int row)
     if (!m_records || row < 0 || row >= m_records->count())
         return;
     const QPersistentModelIndex record(m_records->model()->index(row, 0));
-    if (!IsShareHostAddress(AddressOf(record)))
+    if (!SiteFacts::IsShareHostAddress(AddressOf(record)))
         return;
     if (m_queue.removeAll(record) == 0)
         ++m_total;
@@ -79,7 +79,7 @@ void ShareChecker::Drop()
     const bool wasChecking = m_checking;
     m_checking = false;
     m_paused = false;
-    m_unknownInRow = 0;
+    m_pushbackInRow = 0;
     m_queue.clear();
     m_done = 0;
     m_total = 0;
@@ -161,8 +161,8 @@ void ShareChecker::Answer(const QPersistentModelIndex &record, const ShareVisit 
         model->setData(record, result.reason, RecordRoles::Reason);
         model->setData(record, true, RecordRoles::Checked);
     }
-    m_unknownInRow = result.unknownPage ? m_unknownInRow + 1 : 0;
-    if (m_unknownInRow >= PushbackLimit && !m_paused)
+    m_pushbackInRow = result.pushback ? m_pushbackInRow + 1 : 0;
+    if (m_pushbackInRow >= PushbackLimit && !m_paused)
         Pause();
     if (m_queue.isEmpty())
         LetGoWhenIdle();

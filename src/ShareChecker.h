@@ -15,9 +15,9 @@ class QListWidget;
 // place of the status taken from the engine's words. Only records whose address is on the
 // netdisk's share hosts are checked. One check at a time, and each starts at least
 // FixedValues::ShareCheckSpacingMs after the one before was answered (so also after it
-// started): the netdisk sees the visits that far apart however long each took. After PushbackLimit pages in a row of no known kind, the netdisk is
-// taken to be pushing back: checking pauses until the next search, and the records left keep
-// the engine's words, marked as not checked.
+// started): the netdisk sees the visits that far apart however long each took. After
+// PushbackLimit visits in a row that end in pushback or no answer, checking pauses until the
+// next search, and the records left keep the engine's words, marked as not checked.
 class ShareChecker : public QObject
 {
     Q_OBJECT
@@ -71,7 +71,7 @@ private:
     bool m_checking = false;
     bool m_walking = true;
     bool m_paused = false;
-    int m_unknownInRow = 0;
+    int m_pushbackInRow = 0;
     int m_done = 0;
     int m_total = 0;
 };

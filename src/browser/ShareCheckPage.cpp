@@ -2,7 +2,7 @@
 
 #include "FixedValues.h"
 #include "HiddenPage.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
@@ -29,7 +29,7 @@ public:
     {
         const bool document =
             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        if (document && IsShareHostAddress(info.requestUrl()))
+        if (document && SiteFacts::IsShareHostAddress(info.requestUrl()))
             return;
         info.block(true);
         if (document)
@@ -53,7 +53,7 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
-        if (!isMainFrame || IsShareHostAddress(url))
+        if (!isMainFrame || SiteFacts::IsShareHostAddress(url))
             return true;
         m_onRefused();
         return false;
@@ -195,7 +195,7 @@ void ShareCheckPage::ReadPage(ShareVisit visit)
                               ReadScriptResult(result, &visit);
                               // Whatever the load said, the document shown is what was read.
                               if (visit.outcome != ShareVisit::Outcome::Failed
-                                  && !IsShareHostAddress(visit.address))
+                                  && !SiteFacts::IsShareHostAddress(QUrl(visit.address)))
                                   visit.outcome = ShareVisit::Outcome::Refused;
                               self->Finish(visit);
                           });
