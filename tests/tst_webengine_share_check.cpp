@@ -1,13 +1,17 @@
 #include "FormAccess.h"
 #include "LocalHttpServer.h"
+#include "RecordMenu.h"
 #include "ShareCheck.h"
 #include "ShareStatus.h"
 #include "Unit1.h"
 #include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWebEnginePage>
@@ -120,12 +124,15 @@ private Q_SLOTS:
     void window_checks_each_share_of_a_search();
     void checks_start_at_least_a_second_apart();
     void three_unknown_pages_pause_the_checks();
+    void redirects_to_a_stranger_pause_and_keep_what_the_engine_said();
     void a_new_search_drops_the_checks_under_way();
     void closing_the_window_mid_check();
 
 private:
     void ServeShares();
     void ServeSearch(const QStringList &shareAddresses);
+    // A result page of results with a title and a snippet each: {address, title, snippet}.
+    void ServeResults(const QList<QStringList> &results);
     void Search(TForm1 &form, const QString &term);
 
     LocalHttpServer *m_server = nullptr;
@@ -286,6 +293,18 @@ void TestWebEngineShareCheck::ServeSearch(const QStringList &shareAddresses)
                             + links + u"</ol></body></html>"_qs);
 }
 
+void TestWebEngineShareCheck::ServeResults(const QList<QStringList> &results)
+{
+    QString items;
+    for (const QStringList &result : results) {
+        items += u"<li class=\"b_algo\"><h2><a href=\"%1\">%2</a></h2><p>%3</p></li>\n"_qs.arg(
+            result.at(0), result.at(1), result.at(2));
+    }
+    m_server->ServeHtml(u"/search"_qs,
+                        u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><ol id=\"b_results\">"_qs
+                            + items + u"</ol></body></html>"_qs);
+}
+
 void TestWebEngineShareCheck::Search(TForm1 &form, const QString &term)
 {
     auto *button = Control<QPushButton>(form, "Button_Search1");
@@ -343,16 +362,71 @@ void TestWebEngineShareCheck::three_unknown_pages_pause_the_checks()
     auto *titles = Control<QListWidget>(form, "ListBox_Title");
     Search(form, u"atlas"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(titles->item(2)->data(RecordRoles::Checked).toBool(), SearchTimeout);
+    // A visit that cannot tell says why.
+    QTRY_VERIFY_WITH_TIMEOUT(!titles->item(2)->data(RecordRoles::Reason).toString().isEmpty(), SearchTimeout);
     QTest::qWait(3000);
     QCOMPARE(ShareRequests(m_server->Requests()).size(), 3);
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         QCOMPARE(StatusOf(titles, row), ShareStatus::Undetermined);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Checked).toBool(), false);
+        QVERIFY(titles->item(row)->data(RecordRoles::Reason).toString().startsWith(u"检查未成功："_qs));
+    }
     for (int row = 3; row < 5; ++row) {
-        QCOMPARE(titles->item(row)->data(RecordRoles::Checked), QVariant(false));
-        QCOMPARE(titles->item(row)->data(RecordRoles::Reason).toString(), u"网盘要求验证，已暂停检查"_qs);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Checked).toBool(), false);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Reason).toString(), u"未检查：网盘要求验证，已暂停检查"_qs);
         QVERIFY(StatusOf(titles, row) != ShareStatus::Undetermined);
     }
+}
+
+// The netdisk's verification usually comes as a redirect to a host of its own: three of them
+// pause the checks, and what the engine said of each share stands.
+void TestWebEngineShareCheck::redirects_to_a_stranger_pause_and_keep_what_the_engine_said()
+{
+    for (const char *id : {"1r1", "1r2", "1r3", "1r4", "1r5"})
+        m_server->Serve(u"/s/"_qs + QString::fromLatin1(id), Redirect("http://elsewhere.example/verify?from=share"));
+    m_server->ServeHtml(u"/verify"_qs, Page(u"百度安全验证"_qs, u"<p>请完成验证</p>"_qs));
+    ServeResults({{Share(u"1r1"_qs), u"百度网盘-链接不存在"_qs, u"啊哦，你所访问的页面不存在了。"_qs},
+                  {Share(u"1r2"_qs), u"线性代数 习题"_qs, u"资料合集 提取码：ab12 速存"_qs},
+                  {Share(u"1r3"_qs), u"资料 3"_qs, u"网盘分享的文件"_qs},
+                  {Share(u"1r4"_qs), u"资料 4"_qs, u"网盘分享的文件"_qs},
+                  {Share(u"1r5"_qs), u"资料 5"_qs, u"网盘分享的文件"_qs}});
+    TForm1 form(new WebEngineBrowser);
+    form.show();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    auto *menu = titles->findChild<RecordMenu *>();
+    QVERIFY(menu);
+    menu->HideGone(true);
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Gone);
+    QVERIFY(titles->isRowHidden(0));
+    QTRY_VERIFY_WITH_TIMEOUT(menu->ResumeAction()->isVisible(), SearchTimeout);
+    // Nothing more is asked for.
+    QTest::qWait(3000);
+    QCOMPARE(ShareRequests(m_server->Requests()).size(), 3);
+    QCOMPARE(m_server->RequestsFor(u"/verify"_qs).size(), 0);
+
+    // What the engine said stands; each visited record says why its visit did not tell.
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Gone);
+    QVERIFY(titles->isRowHidden(0));
+    QCOMPARE(StatusOf(titles, 1), ShareStatus::HasCode);
+    QCOMPARE(titles->item(1)->data(Qt::AccessibleDescriptionRole).toString(), u"有提取码 ab12"_qs);
+    QCOMPARE(StatusOf(titles, 2), ShareStatus::Undetermined);
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY2(titles->item(row)->data(Qt::ToolTipRole).toString().contains(u"\n检查未成功：网盘转到了别处"_qs),
+                 qPrintable(titles->item(row)->data(Qt::ToolTipRole).toString()));
+    }
+    for (int row = 3; row < 5; ++row) {
+        QCOMPARE(StatusOf(titles, row), ShareStatus::Unknown);
+        QVERIFY(titles->item(row)->data(Qt::ToolTipRole).toString().startsWith(u"未知\n未检查：网盘要求验证，已暂停检查"_qs));
+    }
+    QProgressBar *bar = form.findChild<QProgressBar *>();
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->text(), u"检查已暂停"_qs);
+    // Copies leave the engine's dead record out still.
+    menu->CopyAll();
+    QVERIFY(!QApplication::clipboard()->text().contains(Share(u"1r1"_qs)));
+    QVERIFY(QApplication::clipboard()->text().contains(Share(u"1r2"_qs) + u"?pwd=ab12"_qs));
 }
 
 void TestWebEngineShareCheck::a_new_search_drops_the_checks_under_way()
