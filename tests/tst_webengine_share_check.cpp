@@ -21,6 +21,7 @@
 
 using Request = LocalHttpServer::Request;
 using Response = LocalHttpServer::Response;
+Q_DECLARE_METATYPE(Response)
 
 namespace {
 
@@ -119,12 +120,16 @@ private Q_SLOTS:
     void check_data();
     void check();
     void a_check_reads_only_the_document_and_runs_none_of_its_scripts();
+    void a_check_asks_for_no_icon();
+    void a_visit_is_one_request_data();
+    void a_visit_is_one_request();
     void the_check_page_lives_only_while_checks_run();
 
     void window_checks_each_share_of_a_search();
     void checks_start_at_least_a_second_apart();
     void three_unknown_pages_pause_the_checks();
     void redirects_to_a_stranger_pause_and_keep_what_the_engine_said();
+    void a_refreshing_share_and_the_next_each_get_their_own_status();
     void a_new_search_drops_the_checks_under_way();
     void closing_the_window_mid_check();
 
@@ -134,6 +139,9 @@ private:
     // A result page of results with a title and a snippet each: {address, title, snippet}.
     void ServeResults(const QList<QStringList> &results);
     void Search(TForm1 &form, const QString &term);
+    // Searches, and waits until the search has listed `count` records and a visit has told the
+    // status of each.
+    void SearchUntilAllTold(TForm1 &form, int count);
 
     LocalHttpServer *m_server = nullptr;
 };
@@ -258,6 +266,90 @@ void TestWebEngineShareCheck::a_check_reads_only_the_document_and_runs_none_of_i
     QCOMPARE(Visits(m_server->Requests()), (QStringList{u"pan.baidu.com /s/1busy"_qs, u"pan.baidu.com /s/1live2"_qs}));
 }
 
+// The netdisk's pages name their icon; the engine fetches icons apart from the page, past the
+// page's own request filter.
+// The netdisk's pages name their icon, and a page without one has the site's default: the
+// engine fetches icons apart from the page, past the page's own request filter.
+void TestWebEngineShareCheck::a_check_asks_for_no_icon()
+{
+    m_server->ServeHtml(u"/s/1icon"_qs,
+                        Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs,
+                             u"<link rel=\"shortcut icon\" href=\"/m-static/base/static/images/favicon.ico\">"
+                             "<link rel=\"apple-touch-icon\" href=\"/m-static/touch-icon.png\">"_qs));
+    Response icon;
+    icon.contentType = "image/x-icon";
+    icon.body = QByteArray(64, '\0');
+    m_server->Serve(u"/m-static/base/static/images/favicon.ico"_qs, icon);
+    m_server->Serve(u"/favicon.ico"_qs, icon);
+
+    // Through a search in the window, as in the program: a browser that has shown no page
+    // fetches no icons at all.
+    ServeSearch({Share(u"1icon"_qs), Share(u"1live"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    form.show();
+    SearchUntilAllTold(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(StatusOf(Control<QListWidget>(form, "ListBox_Title"), 0), ShareStatus::Open);
+    // Icons are asked for once a page has loaded; give them the time.
+    QTest::qWait(2500);
+    QStringList onTheNetdisk;
+    for (const QString &visit : Visits(m_server->Requests())) {
+        if (!visit.startsWith(u"www.bing.com "_qs))
+            onTheNetdisk.append(visit);
+    }
+    QCOMPARE(onTheNetdisk, (QStringList{u"pan.baidu.com /s/1icon"_qs, u"pan.baidu.com /s/1live"_qs}));
+}
+
+void TestWebEngineShareCheck::a_visit_is_one_request_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Response>("response");
+
+    const QString live = Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs);
+    const auto page = [](const QString &html, const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
+        Response response;
+        response.headers = headers;
+        response.body = html.toUtf8();
+        return response;
+    };
+    QTest::newRow("meta refresh, at once")
+        << u"/s/1meta"_qs << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0\">"_qs));
+    QTest::newRow("Refresh header, at once") << u"/s/1header"_qs << page(live, {{"Refresh", "0"}});
+    QTest::newRow("meta refresh to another share")
+        << u"/s/1onward"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0; url=/s/1other\">"_qs));
+    QTest::newRow("meta refresh to another share, a second later")
+        << u"/s/1later"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"1; url=/s/1other\">"_qs));
+    QTest::newRow("meta refresh to a stranger")
+        << u"/s/1stranger"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0; url=http://elsewhere.example/x\">"_qs));
+}
+
+// A visit asks for its share once: neither a refresh nor a late redirect of the page runs after
+// its document came, and the next visit reads its own share.
+void TestWebEngineShareCheck::a_visit_is_one_request()
+{
+    QFETCH(QString, path);
+    QFETCH(Response, response);
+    m_server->Serve(path, response);
+    m_server->ServeHtml(u"/s/1other"_qs, Page(GoneTitle, QString()));
+
+    WebEngineBrowser browser;
+    std::optional<ShareVisit> visit = Check(browser, u"http://pan.baidu.com"_qs + path);
+    QVERIFY(visit);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"可打开"_qs);
+    // The gap between two checks, and more.
+    QTest::qWait(2500);
+    visit = Check(browser, Share(u"1gone"_qs));
+    QVERIFY(visit);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"已失效"_qs);
+    QTest::qWait(1500);
+    QCOMPARE(Visits(m_server->Requests()),
+             (QStringList{u"pan.baidu.com "_qs + path, u"pan.baidu.com /s/1gone"_qs}));
+}
+
 void TestWebEngineShareCheck::the_check_page_lives_only_while_checks_run()
 {
     WebEngineBrowser browser;
@@ -311,6 +403,21 @@ void TestWebEngineShareCheck::Search(TForm1 &form, const QString &term)
     Control<QComboBox>(form, "ComboBox_Search")->setEditText(term);
     button->setEnabled(true);
     button->click();
+}
+
+void TestWebEngineShareCheck::SearchUntilAllTold(TForm1 &form, int count)
+{
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), count, SearchTimeout);
+    const auto allTold = [titles] {
+        for (int row = 0; row < titles->count(); ++row) {
+            if (!titles->item(row)->data(RecordRoles::Checked).toBool())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allTold(), SearchTimeout);
 }
 
 void TestWebEngineShareCheck::window_checks_each_share_of_a_search()
@@ -427,6 +534,25 @@ void TestWebEngineShareCheck::redirects_to_a_stranger_pause_and_keep_what_the_en
     menu->CopyAll();
     QVERIFY(!QApplication::clipboard()->text().contains(Share(u"1r1"_qs)));
     QVERIFY(QApplication::clipboard()->text().contains(Share(u"1r2"_qs) + u"?pwd=ab12"_qs));
+}
+
+// A share page that refreshes itself at once: its visit asks for it once, and the next share,
+// visited a second later, is read as itself.
+void TestWebEngineShareCheck::a_refreshing_share_and_the_next_each_get_their_own_status()
+{
+    m_server->ServeHtml(u"/s/1again"_qs, Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs,
+                                              u"<meta http-equiv=\"refresh\" content=\"0\">"_qs));
+    ServeSearch({Share(u"1again"_qs), Share(u"1gone"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    SearchUntilAllTold(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Open);
+    QCOMPARE(StatusOf(titles, 1), ShareStatus::Gone);
+    QTest::qWait(1500);
+    QCOMPARE(m_server->RequestsFor(u"/s/1again"_qs).size(), 1);
+    QCOMPARE(m_server->RequestsFor(u"/s/1gone"_qs).size(), 1);
 }
 
 void TestWebEngineShareCheck::a_new_search_drops_the_checks_under_way()
