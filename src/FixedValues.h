@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringView>
 
-// Every fixed value the program uses: hosts, markers and the addresses its buttons open.
+// The program's fixed values: the search's address and markers, its limits and paces, and the
+// addresses its buttons open. What it knows of the sites it reads is in SiteFacts.
 namespace FixedValues {
 
 inline const QString AppTitle = QStringLiteral("Sifterra");
@@ -15,16 +16,12 @@ inline const QString SearchAddressPrefix =
     QStringLiteral("http://") + SearchHost + QStringLiteral("/search?q=site:") + ShareHost
     + QStringLiteral("/ ");
 
-// Harvesting
+// Harvesting (what a share address is, SiteFacts says)
 inline const QString PageLinkMarker = QStringLiteral("&first=");
-inline const QString ShareMarker = ShareHost + QStringLiteral("/share/");
-// Today's short share addresses: "https://pan.baidu.com/s/1<id>", maybe with "?pwd=<code>".
-inline const QString ShortShareMarker = ShareHost + QStringLiteral("/s/");
 inline const QString RecordSeparator = QStringLiteral("<|>");
 
-// Checking shares: the netdisk serves share pages under both hosts, and only these are visited.
-inline const QString SecondShareHost = QStringLiteral("yun.baidu.com");
-// A check that has not ended after this long is given up; checks start at least this far apart.
+// Checking shares: a check that has not ended after this long is given up; checks start at
+// least this far apart.
 inline constexpr int ShareCheckLimitMs = 15000;
 inline constexpr int ShareCheckSpacingMs = 1000;
 

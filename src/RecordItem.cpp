@@ -70,10 +70,10 @@ QString RecordToolTip(ShareStatus status, const QString &code, bool checked,
                       const QString &reason, const QString &opens)
 {
     QString tip = ShareStatusWord(status);
-    if (status == ShareStatus::Undetermined && !reason.isEmpty())
-        tip += QStringLiteral("：") + reason;
-    else if (!checked && status != ShareStatus::Unknown)
+    if (!checked && status != ShareStatus::Unknown && status != ShareStatus::Undetermined)
         tip += QStringLiteral("（据搜索结果）");
+    if (!reason.isEmpty())
+        tip += QLatin1Char('\n') + reason;
     if (!code.isEmpty())
         tip += QStringLiteral("\n提取码：") + code;
     tip += QStringLiteral("\n双击打开：") + opens;

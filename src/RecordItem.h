@@ -34,8 +34,8 @@ ShareStatus RecordStatus(const QVariant &status);
 // blank and the code ("有提取码 x1y2").
 QString RecordDescription(ShareStatus status, const QString &code);
 
-// The tooltip: the status in words (for 无法确定 with the reason), the code, and the address a
-// double-click opens.
+// The tooltip: the status in words (and whether it is the engine's), why a visit could not tell
+// or did not happen, the code, and the address a double-click opens.
 QString RecordToolTip(ShareStatus status, const QString &code, bool checked,
                       const QString &reason, const QString &opens);
 

@@ -59,6 +59,8 @@ RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
     m_copy = m_menu->addAction(QStringLiteral("复制链接"));
     m_copyAll = m_menu->addAction(QStringLiteral("复制全部链接"));
     m_recheck = m_menu->addAction(QStringLiteral("重新检查"));
+    m_resume = m_menu->addAction(QStringLiteral("继续检查"));
+    m_resume->setVisible(false);
     m_menu->addSeparator();
     m_filter = m_menu->addAction(QStringLiteral("筛选…"));
     m_hideGone = m_menu->addAction(QStringLiteral("隐藏已失效的资源"));
@@ -76,6 +78,7 @@ RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
     connect(m_copyAll, &QAction::triggered, this, &RecordMenu::CopyAll);
     connect(m_recheck, &QAction::triggered, this, &RecordMenu::RecheckRequested);
     connect(m_filter, &QAction::triggered, this, &RecordMenu::FilterRequested);
+    connect(m_resume, &QAction::triggered, this, &RecordMenu::ResumeRequested);
     connect(m_hideGone, &QAction::toggled, this, &RecordMenu::HideGone);
     connect(m_shown, &RecordVisibility::FilterOnChanged, this, &RecordMenu::NameCopyAll);
 
@@ -101,6 +104,11 @@ void RecordMenu::HideGone(bool hide)
         return;
     }
     m_shown->SetHideGone(hide);
+}
+
+void RecordMenu::OfferResume(bool paused)
+{
+    m_resume->setVisible(paused);
 }
 
 // While a filter is on, the copy takes the records shown, and says so. Without one, the only

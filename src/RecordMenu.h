@@ -10,11 +10,12 @@ class QMenu;
 class RecordVisibility;
 
 // The result list's record menu, opened by a right-click, the Menu key or Shift+F10:
-// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接 (复制显示的链接 while a filter is on), 重新检查, 筛选…
-// (Ctrl+F) and 隐藏已失效的资源. Ctrl+C on the list copies the selected record's address without
-// the menu. Copies go to the clipboard only, never to the selection that a middle click pastes.
-// Opening and filtering are the window's: the menu asks for them. Which rows are shown is
-// `shown`'s to decide; the menu only turns 隐藏已失效的资源 on and off there.
+// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接 (复制显示的链接 while a filter is on), 重新检查,
+// 继续检查 (only while the checks are paused), 筛选… (Ctrl+F) and 隐藏已失效的资源. Ctrl+C on the
+// list copies the selected record's address without the menu. Copies go to the clipboard only,
+// never to the selection that a middle click pastes. Opening, filtering and going on with the
+// checks are the window's: the menu asks for them. Which rows are shown is `shown`'s to decide;
+// the menu only turns 隐藏已失效的资源 on and off there.
 class RecordMenu : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     QAction *HideGoneAction() const { return m_hideGone; }
     QAction *RecheckAction() const { return m_recheck; }
     QAction *FilterAction() const { return m_filter; }
+    QAction *ResumeAction() const { return m_resume; }
 
     // Copies the selected record's address as it opens; nothing when no record is selected.
     void CopySelected();
@@ -37,6 +39,8 @@ public:
     void CopyAll();
     // Hides the rows of dead records, or shows them again; they stay in the list.
     void HideGone(bool hide);
+    // Offers 继续检查 while the checks are paused, and only then.
+    void OfferResume(bool paused);
 
 Q_SIGNALS:
     void OpenRequested();
@@ -44,6 +48,8 @@ Q_SIGNALS:
     void RecheckRequested();
     // 筛选…: the filter bar is asked for.
     void FilterRequested();
+    // 继续检查: the paused checks are to go on.
+    void ResumeRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +67,7 @@ private:
     QAction *m_copyAll;
     QAction *m_recheck;
     QAction *m_filter;
+    QAction *m_resume;
     QAction *m_hideGone;
 };
 

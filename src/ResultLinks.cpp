@@ -1,6 +1,7 @@
 #include "ResultLinks.h"
 
 #include "FixedValues.h"
+#include "SiteFacts.h"
 #include "WebAddress.h"
 
 #include <QByteArray>
@@ -67,13 +68,6 @@ QString UnwrapResultLink(const QString &href)
     return target.isNull() ? href : target;
 }
 
-bool IsShareAddress(QStringView address)
-{
-    static const QStringMatcher share(ShareMarker);
-    static const QStringMatcher shortShare(ShortShareMarker);
-    return share.indexIn(address) >= 0 || shortShare.indexIn(address) >= 0;
-}
-
 bool IsPageLink(const QString &address)
 {
     static const QStringMatcher pageLinkMarker(PageLinkMarker);
@@ -98,7 +92,7 @@ QList<ResultRecord> PageRecords(const QList<DocumentLink> &links)
         QString address = UnwrapResultLink(link.href);
         // The engine has made every web link absolute, so its scheme is enough to tell a web
         // page; a "javascript:" link may carry anything after the marker.
-        if (!IsShareAddress(address) || !HasWebScheme(address))
+        if (!SiteFacts::IsShareAddress(address) || !HasWebScheme(address))
             continue;
         qsizetype &row = recordOf[address];
         if (row == 0) {

@@ -24,10 +24,6 @@ bool IsEngineAddress(const QUrl &url);
 // does not decode to a web address, is returned as it is.
 QString UnwrapResultLink(const QString &href);
 
-// True for an address of a share page: it contains "pan.baidu.com/share/" or, for today's
-// short form, "pan.baidu.com/s/" (case-sensitive, like any marker test).
-bool IsShareAddress(QStringView address);
-
 // True for a further result page of the search: the address contains the page-link marker,
 // its host is the engine's, and the hidden browser would load it (a web address).
 bool IsPageLink(const QString &address);

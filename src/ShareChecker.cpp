@@ -1,15 +1,23 @@
 #include "ShareChecker.h"
 
 #include "FixedValues.h"
+#include "RecordItem.h"
 #include "ShareCheck.h"
 #include "ShareStatus.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QListWidget>
 
 namespace {
 
-const QString PausedReason = QStringLiteral("网盘要求验证，已暂停检查");
+const QString PausedReason = QStringLiteral("未检查：网盘要求验证，已暂停检查");
+const QString FailedPrefix = QStringLiteral("检查未成功：");
+
+void SetRole(const QPersistentModelIndex &record, const QVariant &value, int role)
+{
+    if (record.data(role) != value)
+        const_cast<QAbstractItemModel *>(record.model())->setData(record, value, role);
+}
 
 } // namespace
 
@@ -42,13 +50,12 @@ void ShareChecker::EnqueueRows(int first, int last)
     bool added = false;
     for (int row = qMax(0, first); row <= last && row < model->rowCount(); ++row) {
         const QPersistentModelIndex record(model->index(row, 0));
-        if (!IsShareHostAddress(AddressOf(record)))
+        if (!SiteFacts::IsShareHostAddress(AddressOf(record)))
             continue;
-        if (m_paused) {
-            MarkNotChecked(record);
-            continue;
-        }
-        m_queue.append(record);
+        if (m_paused)
+            HoldBack(record);
+        else
+            m_queue.append(record);
         ++m_total;
         added = true;
     }
@@ -63,11 +70,27 @@ void ShareChecker::Recheck(int row)
     if (!m_records || row < 0 || row >= m_records->count())
         return;
     const QPersistentModelIndex record(m_records->model()->index(row, 0));
-    if (!IsShareHostAddress(AddressOf(record)))
+    if (!SiteFacts::IsShareHostAddress(AddressOf(record)))
         return;
-    if (m_queue.removeAll(record) == 0)
+    if (m_queue.removeAll(record) == 0 && m_heldBack.removeAll(record) == 0)
         ++m_total;
     m_queue.prepend(record);
+    StartSoon();
+    Q_EMIT ProgressChanged();
+}
+
+void ShareChecker::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_pushbackInRow = 0;
+    for (const QPersistentModelIndex &record : std::as_const(m_heldBack)) {
+        if (record.isValid() && record.data(RecordRoles::Reason) == PausedReason)
+            SetRole(record, QString(), RecordRoles::Reason);
+    }
+    m_queue.append(m_heldBack);
+    m_heldBack.clear();
     StartSoon();
     Q_EMIT ProgressChanged();
 }
@@ -79,8 +102,9 @@ void ShareChecker::Drop()
     const bool wasChecking = m_checking;
     m_checking = false;
     m_paused = false;
-    m_unknownInRow = 0;
+    m_pushbackInRow = 0;
     m_queue.clear();
+    m_heldBack.clear();
     m_done = 0;
     m_total = 0;
     if (wasChecking && m_browser)
@@ -153,16 +177,22 @@ void ShareChecker::Answer(const QPersistentModelIndex &record, const ShareVisit 
     ++m_done;
     const ShareCheckResult result = ClassifyShareVisit(visit);
     if (record.isValid()) {
-        ShareStatus status = result.status;
-        if (status == ShareStatus::NeedsCode && !record.data(RecordRoles::Code).toString().isEmpty())
-            status = ShareStatus::HasCode;
-        QAbstractItemModel *model = const_cast<QAbstractItemModel *>(record.model());
-        model->setData(record, int(status), RecordRoles::Status);
-        model->setData(record, result.reason, RecordRoles::Reason);
-        model->setData(record, true, RecordRoles::Checked);
+        if (result.Tells()) {
+            ShareStatus status = result.status;
+            if (status == ShareStatus::NeedsCode && !record.data(RecordRoles::Code).toString().isEmpty())
+                status = ShareStatus::HasCode;
+            SetRole(record, int(status), RecordRoles::Status);
+            SetRole(record, true, RecordRoles::Checked);
+            SetRole(record, QString(), RecordRoles::Reason);
+        } else {
+            // What was known stands: the engine's word, or an earlier visit's.
+            if (RecordStatus(record.data(RecordRoles::Status)) == ShareStatus::Unknown)
+                SetRole(record, int(ShareStatus::Undetermined), RecordRoles::Status);
+            SetRole(record, FailedPrefix + result.reason, RecordRoles::Reason);
+        }
     }
-    m_unknownInRow = result.unknownPage ? m_unknownInRow + 1 : 0;
-    if (m_unknownInRow >= PushbackLimit && !m_paused)
+    m_pushbackInRow = result.pushback ? m_pushbackInRow + 1 : 0;
+    if (m_pushbackInRow >= PushbackLimit && !m_paused)
         Pause();
     if (m_queue.isEmpty())
         LetGoWhenIdle();
@@ -176,18 +206,15 @@ void ShareChecker::Pause()
     m_paused = true;
     m_startTimer.stop();
     for (const QPersistentModelIndex &record : std::as_const(m_queue))
-        MarkNotChecked(record);
-    m_total -= int(m_queue.size());
+        HoldBack(record);
     m_queue.clear();
 }
 
-void ShareChecker::MarkNotChecked(const QPersistentModelIndex &record)
+void ShareChecker::HoldBack(const QPersistentModelIndex &record)
 {
-    if (!record.isValid())
-        return;
-    QAbstractItemModel *model = const_cast<QAbstractItemModel *>(record.model());
-    model->setData(record, false, RecordRoles::Checked);
-    model->setData(record, PausedReason, RecordRoles::Reason);
+    m_heldBack.append(record);
+    if (record.isValid())
+        SetRole(record, PausedReason, RecordRoles::Reason);
 }
 
 void ShareChecker::LetGoWhenIdle()

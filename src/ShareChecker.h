@@ -11,13 +11,15 @@
 
 class QListWidget;
 
-// Visits the listed shares one by one in the background and puts what each visit found in
-// place of the status taken from the engine's words. Only records whose address is on the
-// netdisk's share hosts are checked. One check at a time, and each starts at least
-// FixedValues::ShareCheckSpacingMs after the one before was answered (so also after it
-// started): the netdisk sees the visits that far apart however long each took. After PushbackLimit pages in a row of no known kind, the netdisk is
-// taken to be pushing back: checking pauses until the next search, and the records left keep
-// the engine's words, marked as not checked.
+// Visits the listed shares one by one in the background and adds what each visit finds to the
+// record: a visit that tells (可打开, 需提取码, 已失效) sets the status; one that cannot tell leaves
+// the engine's word standing (a record of which nobody said anything becomes 无法确定) and says
+// why in the record's reason. Only records whose address is on the netdisk's share hosts are
+// checked. One check at a time, and each starts at least FixedValues::ShareCheckSpacingMs after
+// the one before was answered (so also after it started): the netdisk sees the visits that far
+// apart however long each took. After PushbackLimit visits in a row that end in pushback or in
+// no answer, checking pauses for this search: the records left keep the engine's words, marked
+// as not checked and why, until Resume or a new search.
 class ShareChecker : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     void EnqueueRows(int first, int last);
     // Checks the record again, next, even while checking is paused.
     void Recheck(int row);
+    // Lifts a pause: the records left are checked after all.
+    void Resume();
     // Forgets every check (a new search): nothing queued is visited, and no answer still on
     // its way is applied.
     void Drop();
@@ -42,14 +46,15 @@ public:
     // a new checker waits for SetWalking(false).
     void SetWalking(bool walking);
 
-    // Checks answered and checks asked for since the last Drop; Running() while any is left.
+    // Checks answered and checks asked for since the last Drop (the records a pause holds back
+    // among them); Running() while a check runs or waits its turn.
     int Done() const { return m_done; }
     int Total() const { return m_total; }
     bool Running() const { return m_checking || !m_queue.isEmpty(); }
     bool Paused() const { return m_paused; }
 
 Q_SIGNALS:
-    // Done(), Total() or Running() changed.
+    // Done(), Total(), Running() or Paused() changed.
     void ProgressChanged();
 
 private:
@@ -57,13 +62,15 @@ private:
     void StartNext();
     void Answer(const QPersistentModelIndex &record, const ShareVisit &visit);
     void Pause();
-    void MarkNotChecked(const QPersistentModelIndex &record);
+    void HoldBack(const QPersistentModelIndex &record);
     void LetGoWhenIdle();
     QString AddressOf(const QModelIndex &record) const;
 
     QPointer<Browser> m_browser;
     QPointer<QListWidget> m_records;
     QList<QPersistentModelIndex> m_queue;
+    // The records a pause keeps from being checked, in list order.
+    QList<QPersistentModelIndex> m_heldBack;
     QTimer m_startTimer;
     QElapsedTimer m_sinceLastCheck; // restarted when a check starts and when it is answered
     // Changes with every Drop, so that an answer can tell whether it still belongs.
@@ -71,7 +78,7 @@ private:
     bool m_checking = false;
     bool m_walking = true;
     bool m_paused = false;
-    int m_unknownInRow = 0;
+    int m_pushbackInRow = 0;
     int m_done = 0;
     int m_total = 0;
 };

@@ -1,45 +1,27 @@
 #include "ShareCodes.h"
 
+#include "SiteFacts.h"
 #include "WebAddress.h"
 
 #include <QStringList>
+#include <QStringMatcher>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVarLengthArray>
 
 namespace {
 
-const QString CodeKey = QStringLiteral("pwd");
-
-// What a share page says when the share is gone, as the engine quotes it in a result's title or
-// snippet. "已失效" is not among them: live pages carry it in the sharer's corner. Each comes
-// with a character of its own that is rare in other texts: nearly every result is passed over
-// by a character search, without looking for the phrases themselves.
-struct GoneSign
-{
-    QChar rare;
-    QStringView phrase;
-};
-constexpr GoneSign GoneSigns[] = {
-    {u'存', u"链接不存在"},
-    {u'存', u"页面不存在"}, // the page a share that never existed is sent to
-    {u'删', u"分享的文件已经被删除了"},
-    {u'消', u"分享的文件已经被取消了"},
-    {u'侵', u"此链接分享内容可能因为涉及侵权"},
-    {u'没', u"链接错误没找到文件"},
-    {u'期', u"该分享文件已过期"},
-};
-
-// The title of the page that asks for a code, "百度网盘 请输入提取码", and the page's own prompt.
-constexpr QStringView AsksForCode = u"请输入提取码";
-// A live share's title ends in "_免费高速下载|百度网盘-分享无限制"; the engine may cut a long title
-// short after its first words.
-constexpr QStringView OpenShareTitle = u"免费高速下载|百度网盘";
-
-// Labels that come before a code, and the one that comes before an archive's password.
-constexpr QStringView CodeLabels[] = {u"提取码", u"访问码", u"密码"};
-constexpr QStringView LatinCodeLabels[] = {u"code", u"pwd"};
-constexpr QStringView ArchivePasswordLabel = u"解压密码";
+// Labels that come before a share's code. "密码" (a password) only counts standing alone or as
+// "提取密码": "解压密码", "登录密码" and the like are other passwords. "code" only counts right after
+// a link or "提取": "error code: 2023" is no share's.
+constexpr QStringView CodeLabels[] = {u"提取码", u"访问码"};
+constexpr QStringView PasswordLabel = u"密码";
+constexpr QStringView ExtractWord = u"提取";
+constexpr QStringView PwdLabel = u"pwd";
+constexpr QStringView CodeWord = u"code";
+// Words that, right before a label, make it an archive's password ("rar 密码", "压缩包 pwd").
+// "解压缩" ends in "压缩", "7zip" and "winrar" in "zip" and "rar".
+constexpr QStringView ArchiveWords[] = {u"解压", u"压缩", u"压缩包", u"压缩文件", u"rar", u"zip", u"7z"};
 
 bool IsAsciiLetter(QChar c)
 {
@@ -56,30 +38,72 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
 }
 
-// True when `before` (the text up to a separator, blanks dropped) ends in a code label.
+QStringView WithoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && IsBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// True when the text ends in a word of Latin letters of its own: "passcode" or "xpwd" is no label.
+bool EndsInLatinWord(QStringView text, QStringView word)
+{
+    if (!text.endsWith(word, Qt::CaseInsensitive))
+        return false;
+    const qsizetype at = text.size() - word.size();
+    return at == 0 || !IsAsciiLetter(text.at(at - 1));
+}
+
+// True when the text before a label names an archive.
+bool NamesAnArchive(QStringView before)
+{
+    before = WithoutTrailingBlanks(before);
+    for (const QStringView word : ArchiveWords) {
+        if (before.endsWith(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// True when the text before "code" ends in a link (an address's last word) or in "提取".
+bool FollowsLinkOrExtract(QStringView before)
+{
+    while (!before.isEmpty() && (IsBlank(before.back()) || before.back() == u',' || before.back() == u'，'
+                                 || before.back() == u';' || before.back() == u'；'))
+        before.chop(1);
+    if (before.endsWith(ExtractWord))
+        return true;
+    qsizetype wordStart = before.size();
+    while (wordStart > 0 && !IsBlank(before.at(wordStart - 1)))
+        --wordStart;
+    return HasWebScheme(before.sliced(wordStart));
+}
+
+// True when `before` (the text up to a separator, blanks dropped) ends in a share-code label.
 bool EndsInCodeLabel(QStringView before)
 {
     for (const QStringView label : CodeLabels) {
         if (before.endsWith(label))
-            return !before.endsWith(ArchivePasswordLabel);
+            return !NamesAnArchive(before.chopped(label.size()));
     }
-    for (const QStringView label : LatinCodeLabels) {
-        if (before.endsWith(label, Qt::CaseInsensitive)) {
-            // A word of its own: "passcode" or "xpwd" is no label.
-            const qsizetype at = before.size() - label.size();
-            return at == 0 || !IsAsciiLetter(before.at(at - 1));
-        }
+    if (before.endsWith(PasswordLabel)) {
+        const QStringView head = before.chopped(PasswordLabel.size());
+        if (head.endsWith(ExtractWord))
+            return true;
+        // Standing alone: no word of any script right before it.
+        return (head.isEmpty() || !head.back().isLetterOrNumber()) && !NamesAnArchive(head);
     }
+    if (EndsInLatinWord(before, PwdLabel))
+        return !NamesAnArchive(before.chopped(PwdLabel.size()));
+    if (EndsInLatinWord(before, CodeWord))
+        return FollowsLinkOrExtract(before.chopped(CodeWord.size()));
     return false;
 }
 
 // Adds the code the text gives after the separator at `at`, if a code label comes before it.
 void CollectCodeAt(QStringView text, qsizetype at, QStringList *codes)
 {
-    qsizetype labelEnd = at;
-    while (labelEnd > 0 && IsBlank(text.at(labelEnd - 1)))
-        --labelEnd;
-    if (!EndsInCodeLabel(text.first(labelEnd)))
+    if (!EndsInCodeLabel(WithoutTrailingBlanks(text.first(at))))
         return;
     const qsizetype size = text.size();
     qsizetype start = at + 1;
@@ -96,58 +120,28 @@ void CollectCodeAt(QStringView text, qsizetype at, QStringList *codes)
     }
 }
 
-// What one pass over a text finds worth a closer look. Thousands of results are read in one
-// harvest, nearly all of them saying nothing: a single pass over each, character by character,
-// rules most of them out without any phrase being looked for.
-struct Sights
+// The separators (":", "：", "=") right after a character that ends a code label ("码", "d",
+// "e"), blanks between them aside: the only places a code can follow. Thousands of results are
+// read in one harvest, nearly all of them giving no code: one pass over each, character by
+// character, rules most of them out without any label being looked for.
+QVarLengthArray<qsizetype, 4> CodeSeparators(QStringView text)
 {
-    bool rareOfGone = false; // a rare character of one of the gone phrases
-    bool codeSign = false;   // "码", as in "请输入提取码"
-    bool bar = false;        // "|", as in a live share's title
-    // Separators (":", "：", "=") right after a character that ends a code label ("码", "d",
-    // "e"), blanks between them aside.
-    QVarLengthArray<qsizetype, 4> codeSeparators;
-};
-
-Sights LookOver(QStringView text)
-{
-    Sights sights;
+    QVarLengthArray<qsizetype, 4> separators;
     char16_t last = 0; // the last character that is not a blank
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        switch (c) {
-        case u':':
-        case u'：':
-        case u'=':
-            if (last == u'码' || last == u'd' || last == u'D' || last == u'e' || last == u'E')
-                sights.codeSeparators.append(i);
-            break;
-        case u'存':
-        case u'删':
-        case u'消':
-        case u'侵':
-        case u'没':
-        case u'期':
-            sights.rareOfGone = true;
-            break;
-        case u'码':
-            sights.codeSign = true;
-            break;
-        case u'|':
-            sights.bar = true;
-            break;
-        default:
-            break;
-        }
+        if ((c == u':' || c == u'：' || c == u'=')
+            && (last == u'码' || last == u'd' || last == u'D' || last == u'e' || last == u'E'))
+            separators.append(i);
         if (!IsBlank(QChar(c)))
             last = c;
     }
-    return sights;
+    return separators;
 }
 
-void CollectCodes(QStringView text, const Sights &sights, QStringList *codes)
+void CollectCodes(QStringView text, QStringList *codes)
 {
-    for (const qsizetype at : sights.codeSeparators)
+    for (const qsizetype at : CodeSeparators(text))
         CollectCodeAt(text, at, codes);
 }
 
@@ -155,35 +149,14 @@ void CollectCodes(QStringView text, const Sights &sights, QStringList *codes)
 void CollectAddressCodes(const QString &address, QStringList *codes)
 {
     // Most addresses carry no code: they are not parsed.
-    if (!address.contains(u"pwd=") || !IsNetdiskAddress(address))
+    static const QStringMatcher codeItem(SiteFacts::CodeKey + QLatin1Char('='));
+    if (codeItem.indexIn(address) < 0)
         return;
     const QUrlQuery query{QUrl(address)};
-    for (const QString &value : query.allQueryItemValues(CodeKey, QUrl::FullyDecoded)) {
+    for (const QString &value : query.allQueryItemValues(SiteFacts::CodeKey, QUrl::FullyDecoded)) {
         if (IsShareCode(value) && !codes->contains(value))
             codes->append(value);
     }
-}
-
-bool SaysGone(QStringView text, const Sights &sights)
-{
-    if (!sights.rareOfGone)
-        return false;
-    for (const GoneSign &sign : GoneSigns) {
-        // Each place of the rare character is where the phrase would have to be.
-        const qsizetype offset = sign.phrase.indexOf(sign.rare);
-        for (qsizetype at = text.indexOf(sign.rare); at >= 0; at = text.indexOf(sign.rare, at + 1)) {
-            const qsizetype start = at - offset;
-            if (start >= 0 && start + sign.phrase.size() <= text.size()
-                && text.sliced(start, sign.phrase.size()) == sign.phrase)
-                return true;
-        }
-    }
-    return false;
-}
-
-bool SaysItAsksForCode(QStringView text, const Sights &sights)
-{
-    return sights.codeSign && text.contains(AsksForCode);
 }
 
 } // namespace
@@ -199,59 +172,49 @@ bool IsShareCode(QStringView code)
     return true;
 }
 
-bool IsNetdiskAddress(const QString &address)
-{
-    const QUrl url(address);
-    if (!IsWebAddress(url))
-        return false;
-    const QString host = url.host();
-    return host == u"pan.baidu.com" || host == u"yun.baidu.com";
-}
-
 QString CodeInText(QStringView text)
 {
     QStringList codes;
-    CollectCodes(text, LookOver(text), &codes);
+    CollectCodes(text, &codes);
     return codes.size() == 1 ? codes.first() : QString();
 }
 
 ShareClue ClueFromResult(const QString &address, QStringView title, QStringView resultText)
 {
-    const Sights inTitle = LookOver(title);
-    const Sights inResult = LookOver(resultText);
+    using namespace SiteFacts;
     ShareClue clue;
+    // What the engine says of an address elsewhere is not the netdisk's word on any share.
+    if (!IsShareHostAddress(address))
+        return clue;
     QStringList codes;
     CollectAddressCodes(address, &codes);
-    CollectCodes(title, inTitle, &codes);
-    CollectCodes(resultText, inResult, &codes);
+    CollectCodes(title, &codes);
+    CollectCodes(resultText, &codes);
     if (codes.size() == 1)
         clue.code = codes.first();
 
-    if (SaysGone(title, inTitle) || SaysGone(resultText, inResult))
+    // The live title first: the item's name in it (which the result's text repeats) may say
+    // anything.
+    if (IsQuotedLiveShareTitle(title))
+        clue.status = ShareStatus::Open;
+    else if (SaysShareIsGone(title) || SaysShareIsGone(resultText))
         clue.status = ShareStatus::Gone;
     else if (!clue.code.isEmpty())
         clue.status = ShareStatus::HasCode;
-    else if (SaysItAsksForCode(title, inTitle) || SaysItAsksForCode(resultText, inResult))
+    else if (AsksForCode(title) || AsksForCode(resultText))
         clue.status = ShareStatus::NeedsCode;
-    else if (inTitle.bar && title.contains(OpenShareTitle))
-        clue.status = ShareStatus::Open;
     return clue;
 }
 
 QStringView SharedItemName(QStringView title)
 {
-    const qsizetype end = title.lastIndexOf(OpenShareTitle);
-    if (end < 0)
-        return title.trimmed();
-    QStringView name = title.first(end);
-    if (name.endsWith(u'_'))
-        name.chop(1);
-    return name.trimmed();
+    const qsizetype end = SiteFacts::LiveTitleEndAt(title);
+    return (end < 0 ? title : title.first(end)).trimmed();
 }
 
 QString AddressWithCode(const QString &address, const QString &code)
 {
-    if (!IsShareCode(code) || !IsNetdiskAddress(address))
+    if (!IsShareCode(code) || !SiteFacts::IsShareHostAddress(address))
         return address;
     // Cut by hand rather than rebuilt by QUrl, so that everything but the code stays exactly as
     // it was stored.
@@ -262,13 +225,14 @@ QString AddressWithCode(const QString &address, const QString &code)
     const QString path = mark < 0 ? beforeFragment : beforeFragment.first(mark);
     const QString query = mark < 0 ? QString() : beforeFragment.sliced(mark + 1);
 
+    const QString &key = SiteFacts::CodeKey;
     QStringList items;
     if (!query.isEmpty()) {
         for (const QString &item : query.split(u'&')) {
-            if (item != CodeKey && !item.startsWith(CodeKey + QLatin1Char('=')))
+            if (item != key && !item.startsWith(key + QLatin1Char('=')))
                 items.append(item);
         }
     }
-    items.append(CodeKey + QLatin1Char('=') + code);
+    items.append(key + QLatin1Char('=') + code);
     return path + QLatin1Char('?') + items.join(u'&') + fragment;
 }

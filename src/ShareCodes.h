@@ -19,21 +19,19 @@ struct ShareClue
 // True for what the netdisk takes as a code: exactly four ASCII letters or digits.
 bool IsShareCode(QStringView code);
 
-// True for an http or https address on the netdisk's own hosts, pan.baidu.com and
-// yun.baidu.com: the only addresses that take a code.
-bool IsNetdiskAddress(const QString &address);
-
-// The one code a text gives next to a code label ("提取码: abcd", "提取码：abcd", "密码: abcd",
-// "访问码：abcd", "提取密码：abcd", "code: abcd", "pwd=abcd"; labels in Latin letters in any
-// letter case). Empty when it gives none, or two different ones.
+// The one code a text gives next to a share-code label ("提取码: abcd", "提取码：abcd",
+// "密码: abcd", "访问码：abcd", "提取密码：abcd", "pwd=abcd", and "code: abcd" right after a link or
+// "提取"; labels in Latin letters in any letter case). An archive's password ("解压密码",
+// "压缩包密码", "rar 密码" and the like) is no share's code. Empty when it gives none, or two
+// different ones.
 QString CodeInText(QStringView text);
 
 // The status and code of a share from its address, its result's title (the link's text) and
-// the text of the result it sits in (title and snippet; may be empty). A "pwd=" in the address
-// counts only on the netdisk's hosts; a result that shows two different codes gives none. In
-// order: 已失效 when the title or snippet says the share is gone, 有提取码 when a code is known,
-// 需提取码 when the page asks for one, 可打开 when the title is that of a live share open to
-// everyone, else 未知.
+// the text of the result it sits in (title and snippet; may be empty). Only an address on the
+// netdisk's share hosts has any: every other is 未知, without a code. A result that shows two
+// different codes gives none. In order: 可打开 when the title is that of a live share open to
+// everyone (whatever the item's name in it says), 已失效 when the title or snippet says the share
+// is gone, 有提取码 when a code is known, 需提取码 when the page asks for one, else 未知.
 ShareClue ClueFromResult(const QString &address, QStringView title, QStringView resultText);
 
 // The shared item's name in a result's title: a live share's title gives it before

@@ -11,7 +11,7 @@ enum class ShareStatus {
     NeedsCode,    // "需提取码": it asks for an extraction code and none is known
     HasCode,      // "有提取码": it asks for a code, and the code is known
     Gone,         // "已失效": the share was deleted, cancelled, expired or never existed
-    Undetermined, // "无法确定": a visit could not tell (time-out, error, an unknown page)
+    Undetermined, // "无法确定": neither the engine nor a visit says anything (a visit could not tell)
 };
 
 // The status as the user reads it, e.g. "可打开".
@@ -24,9 +24,11 @@ inline constexpr int Address = Qt::UserRole;
 inline constexpr int Status = Qt::UserRole + 1;
 // The extraction code known for the share (four letters or digits), or empty.
 inline constexpr int Code = Qt::UserRole + 2;
-// True once a visit to the share gave the status; false while it comes from the engine's words.
+// True once a visit to the share told the status; false while it comes from the engine's words
+// (or from nobody). A later visit that cannot tell leaves it as it is.
 inline constexpr int Checked = Qt::UserRole + 3;
-// Why a visit could not tell (shown in the tooltip of an undetermined record), or empty.
+// Why the last visit could not tell, or why the share was not visited ("检查未成功：超时",
+// "未检查：…"), shown in the record's tooltip; empty after a visit that told.
 inline constexpr int Reason = Qt::UserRole + 4;
 // What a visit read of the share's contents (a ShareDetails), or nothing while not known.
 inline constexpr int Details = Qt::UserRole + 5;

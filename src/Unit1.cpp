@@ -221,6 +221,7 @@ void TForm1::ConnectHandlers()
     connect(m_recordMenu, &RecordMenu::FilterRequested, this, guarded(&TForm1::ShowFilterBar));
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
             guarded(&TForm1::ShowFilterBar));
+    connect(m_recordMenu, &RecordMenu::ResumeRequested, this, guarded(&TForm1::ResumeChecks));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -492,26 +493,37 @@ std::optional<QString> TForm1::TakeNextPage()
 // --- Share checks -----------------------------------------------------------------------------
 
 // The status bar's progress: the result pages while the search walks them, then the checks of
-// their shares; hidden when nothing runs.
+// their shares, and that they are paused; hidden when nothing runs. Screen readers read the
+// same words as its description.
 void TForm1::ShowProgress()
 {
+    m_recordMenu->OfferResume(m_checker->Paused());
     if (m_walk->Running()) {
         m_progress->setFormat(QStringLiteral("查询 %v/%m"));
         m_progress->setRange(0, m_pagesAskedFor + ui->ListBox_Link->count());
         m_progress->setValue(m_pagesAskedFor);
         m_progress->show();
-        return;
+    } else {
+        m_progress->setFormat(m_checker->Paused() ? QStringLiteral("检查已暂停")
+                                                  : QStringLiteral("检查 %v/%m"));
+        m_progress->setRange(0, qMax(1, m_checker->Total()));
+        m_progress->setValue(m_checker->Done());
+        m_progress->setVisible(m_checker->Running() || m_checker->Paused());
     }
-    m_progress->setFormat(QStringLiteral("检查 %v/%m"));
-    m_progress->setRange(0, qMax(1, m_checker->Total()));
-    m_progress->setValue(m_checker->Done());
-    m_progress->setVisible(m_checker->Running());
+    if (m_progress->accessibleDescription() != m_progress->text())
+        m_progress->setAccessibleDescription(m_progress->text());
 }
 
 // 重新检查 in the record menu.
 void TForm1::RecheckSelectedRecord()
 {
     m_checker->Recheck(SelectedRow(ui->ListBox_Title));
+}
+
+// 继续检查 in the record menu.
+void TForm1::ResumeChecks()
+{
+    m_checker->Resume();
 }
 
 // --- Results ----------------------------------------------------------------------------------

@@ -66,6 +66,7 @@ public:
     // Share checks
     void ShowProgress();
     void RecheckSelectedRecord();
+    void ResumeChecks();
 
     // Results
     void ListBox_TitleDblClick();

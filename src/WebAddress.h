@@ -14,10 +14,3 @@ bool IsWebAddress(const QUrl &url);
 // A quick test for addresses that the engine has already made absolute: does it start with
 // "http://" or "https://"? (No parsing, for the harvesting pass's hot loop.)
 bool HasWebScheme(QStringView address);
-
-// True for a web address whose host is one of the netdisk's share hosts (pan.baidu.com,
-// yun.baidu.com), by the host, never by other parts of the text: the only addresses a share
-// check visits. The text form reads the host without parsing (fast, and stricter than the
-// parsed form: it takes no user name, no other port, no percent-encoded host).
-bool IsShareHostAddress(const QString &address);
-bool IsShareHostAddress(const QUrl &url);

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void hiding_dead_rows_keeps_them_counted();
     void each_status_has_a_shape_of_its_own();
     void dead_records_are_greyed();
+    void visits_that_cannot_tell_keep_what_was_known();
 
 private:
     QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
@@ -191,10 +192,10 @@ void TestRecordRows::a_later_status_shows_at_once()
     QTRY_VERIFY(Titles()->viewport()->grab(Titles()->visualItemRect(item)).toImage() != before);
 
     item->setData(RecordRoles::Status, int(ShareStatus::Undetermined));
-    item->setData(RecordRoles::Reason, u"等待超时"_qs);
+    item->setData(RecordRoles::Reason, u"检查未成功：超时"_qs);
     QCOMPARE(Row(4)->text(QAccessible::Description), u"无法确定"_qs);
     QCOMPARE(item->data(Qt::ToolTipRole).toString(),
-             u"无法确定：等待超时\n提取码：Zz90\n双击打开："_qs + Plain + u"&pwd=Zz90"_qs);
+             u"无法确定\n检查未成功：超时\n提取码：Zz90\n双击打开："_qs + Plain + u"&pwd=Zz90"_qs);
 
     item->setData(RecordRoles::Status, int(ShareStatus::Gone));
     QCOMPARE(Row(4)->text(QAccessible::Description), u"已失效"_qs);
@@ -238,9 +239,10 @@ void TestRecordRows::menu_opens_from_mouse_and_keyboard()
     QCOMPARE(menu, Menu()->Menu());
     QStringList captions;
     for (const QAction *action : menu->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator() && action->isVisible())
             captions.append(action->text());
     }
+    // 继续检查 only while checks are paused.
     QCOMPARE(captions, (QStringList{u"打开"_qs, u"复制链接"_qs, u"复制全部链接"_qs, u"重新检查"_qs,
                                     u"筛选…"_qs, u"隐藏已失效的资源"_qs}));
     QVERIFY(Menu()->HideGoneAction()->isCheckable());
@@ -400,6 +402,41 @@ void TestRecordRows::dead_records_are_greyed()
     const int dead = DarkestTextPixel(3);
     QVERIFY2(live < 60, qPrintable(QString::number(live)));
     QVERIFY2(dead > live + 60, qPrintable(u"%1 against %2"_qs.arg(dead).arg(live)));
+}
+
+// The scripted browser visits no share: every check fails. What the search results said stays:
+// the dead record stays grey, hidden and left out of the copies, the code stays in the
+// description; only the record nobody said anything of becomes 无法确定.
+void TestRecordRows::visits_that_cannot_tell_keep_what_was_known()
+{
+    Menu()->HideGoneAction()->trigger();
+    const QString copiedBefore = [this] {
+        Menu()->CopyAllAction()->trigger();
+        return QApplication::clipboard()->text(QClipboard::Clipboard);
+    }();
+    m_form->Timer1Timer(); // the walk ends: the checks begin
+    const auto visited = [this](int row) { return !Titles()->item(row)->data(RecordRoles::Reason).toString().isEmpty(); };
+    QTRY_VERIFY_WITH_TIMEOUT(visited(0) && visited(1) && visited(2) && visited(3) && visited(4), 20000);
+
+    const QList<ShareStatus> expected{ShareStatus::Open, ShareStatus::NeedsCode, ShareStatus::HasCode,
+                                      ShareStatus::Gone, ShareStatus::Undetermined, ShareStatus::Unknown};
+    for (int row = 0; row < Titles()->count(); ++row) {
+        const QListWidgetItem *item = Titles()->item(row);
+        QCOMPARE(ShareStatusWord(RecordStatus(item->data(RecordRoles::Status))), ShareStatusWord(expected.at(row)));
+        QVERIFY(!item->data(RecordRoles::Checked).toBool());
+    }
+    QVERIFY(Titles()->isRowHidden(3));
+    QCOMPARE(Row(2)->text(QAccessible::Description), u"有提取码 x1Y2"_qs);
+    QCOMPARE(Titles()->item(3)->data(Qt::ToolTipRole).toString(),
+             u"已失效（据搜索结果）\n检查未成功：网络错误：this browser does not visit shares\n双击打开："_qs + Dead);
+    // The record elsewhere is never visited, and keeps saying nothing.
+    QCOMPARE(Titles()->item(5)->data(Qt::ToolTipRole).toString(), u"未知\n双击打开："_qs + Mirror);
+    Menu()->CopyAllAction()->trigger();
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), copiedBefore);
+    Menu()->HideGoneAction()->trigger();
+    Titles()->clearSelection();
+    Titles()->setCurrentRow(-1);
+    QVERIFY(DarkestTextPixel(3) > DarkestTextPixel(4) + 60);
 }
 
 QTEST_MAIN(TestRecordRows)

@@ -1,4 +1,5 @@
 #include "ResultLinks.h"
+#include "SiteFacts.h"
 
 #include <QTest>
 
@@ -149,6 +150,7 @@ void TestResultLinks::share_address_data()
     QTest::newRow("marker anywhere in the address")
         << u"http://forum.example/go?to=pan.baidu.com/s/1x"_qs << true;
     QTest::newRow("upper-case host") << u"https://PAN.BAIDU.COM/s/1AbC"_qs << false;
+    QTest::newRow("a port between host and path") << u"https://pan.baidu.com:443/s/1AbC"_qs << false;
     QTest::newRow("upper-case short path") << u"https://pan.baidu.com/S/1AbC"_qs << false;
     QTest::newRow("short path without its slash") << u"https://pan.baidu.com/s"_qs << false;
     QTest::newRow("other page of the service") << u"https://pan.baidu.com/disk/home"_qs << false;
@@ -160,7 +162,7 @@ void TestResultLinks::share_address()
 {
     QFETCH(QString, address);
     QFETCH(bool, share);
-    QCOMPARE(IsShareAddress(address), share);
+    QCOMPARE(SiteFacts::IsShareAddress(address), share);
 }
 
 void TestResultLinks::page_link_data()

@@ -1,5 +1,5 @@
 #include "ShareCheck.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QTest>
 #include <QUrl>
@@ -50,7 +50,7 @@ void TestShareCheck::classify_data()
     QTest::addColumn<ShareVisit>("visit");
     QTest::addColumn<ShareStatus>("status");
     QTest::addColumn<QString>("reasonHas"); // a piece of the reason; empty: no reason at all
-    QTest::addColumn<bool>("unknownPage");
+    QTest::addColumn<bool>("pushback"); // pushback or no answer: counts towards a pause
 
     using S = ShareStatus;
     using O = ShareVisit::Outcome;
@@ -61,10 +61,16 @@ void TestShareCheck::classify_data()
     QTest::newRow("live title whose item names a gone sentence")
         << Page(u"该分享文件已过期.txt_免费高速下载|百度网盘-分享无限制"_qs, u"该分享文件已过期.txt"_qs)
         << S::Open << QString() << false;
+    QTest::newRow("live title whose item asks for a code")
+        << Page(u"请输入提取码 教程.mp4_免费高速下载|百度网盘-分享无限制"_qs, u"请输入提取码 教程.mp4"_qs)
+        << S::Open << QString() << false;
+    QTest::newRow("live title whose item says the page is missing")
+        << Page(u"页面不存在怎么办.pdf_免费高速下载|百度网盘-分享无限制"_qs) << S::Open << QString() << false;
     QTest::newRow("the live ending alone is no item")
         << Page(u"_免费高速下载|百度网盘-分享无限制"_qs) << S::Undetermined << u"不是已知"_qs << true;
 
     QTest::newRow("code title") << Page(u"百度网盘 请输入提取码"_qs) << S::NeedsCode << QString() << false;
+    QTest::newRow("the code page's prompt") << Page(u"百度网盘"_qs, u"请输入提取码："_qs) << S::NeedsCode << QString() << false;
     ShareVisit codeBox = Page(u"百度网盘"_qs);
     codeBox.accessCodeInput = true;
     codeBox.initPageType = true;
@@ -99,15 +105,15 @@ void TestShareCheck::classify_data()
     QTest::newRow("not-found page by its title and sentence")
         << Page(u"页面不存在"_qs, u"啊哦，你所访问的页面不存在了。"_qs, u"https://pan.baidu.com/s/1x"_qs)
         << S::Gone << QString() << false;
-    QTest::newRow("a not-found title without its sentence")
-        << Page(u"页面不存在"_qs) << S::Undetermined << u"不是已知"_qs << true;
+    QTest::newRow("the not-found title alone")
+        << Page(u"页面不存在"_qs) << S::Gone << QString() << false;
 
     QTest::newRow("verification page") << Page(u"百度安全验证"_qs, u"请完成下方验证后继续操作"_qs)
                                        << S::Undetermined << u"不是已知"_qs << true;
     QTest::newRow("empty document") << Page(QString()) << S::Undetermined << u"不是已知"_qs << true;
 
-    QTest::newRow("time-out") << Ended(O::TimedOut) << S::Undetermined << u"超时"_qs << false;
-    QTest::newRow("refused redirect") << Ended(O::Refused) << S::Undetermined << u"别处"_qs << false;
+    QTest::newRow("time-out") << Ended(O::TimedOut) << S::Undetermined << u"超时"_qs << true;
+    QTest::newRow("refused redirect") << Ended(O::Refused) << S::Undetermined << u"别处"_qs << true;
     ShareVisit failed = Ended(O::Failed);
     failed.error = u"Connection refused"_qs;
     QTest::newRow("network error") << failed << S::Undetermined << u"网络错误：Connection refused"_qs << false;
@@ -115,6 +121,13 @@ void TestShareCheck::classify_data()
     error500.outcome = O::HttpError;
     error500.httpStatus = 500;
     QTest::newRow("HTTP 500, whatever its page says") << error500 << S::Undetermined << u"HTTP 500"_qs << false;
+    for (const int refusal : {403, 429}) {
+        ShareVisit refused = Page(u"百度安全验证"_qs);
+        refused.outcome = O::HttpError;
+        refused.httpStatus = refusal;
+        QTest::addRow("HTTP %d pushes back", refusal)
+            << refused << S::Undetermined << u"HTTP %1"_qs.arg(refusal) << true;
+    }
     ShareVisit notFound404 = Page(u"页面不存在"_qs, {}, u"https://pan.baidu.com/error/404.html"_qs);
     notFound404.outcome = O::HttpError;
     notFound404.httpStatus = 404;
@@ -126,7 +139,7 @@ void TestShareCheck::classify()
     QFETCH(ShareVisit, visit);
     QFETCH(ShareStatus, status);
     QFETCH(QString, reasonHas);
-    QFETCH(bool, unknownPage);
+    QFETCH(bool, pushback);
 
     const ShareCheckResult result = ClassifyShareVisit(visit);
     QCOMPARE(ShareStatusWord(result.status), ShareStatusWord(status));
@@ -134,7 +147,7 @@ void TestShareCheck::classify()
         QCOMPARE(result.reason, QString());
     else
         QVERIFY2(result.reason.contains(reasonHas), qPrintable(result.reason));
-    QCOMPARE(result.unknownPage, unknownPage);
+    QCOMPARE(result.pushback, pushback);
 }
 
 void TestShareCheck::share_host_address_data()
@@ -154,6 +167,7 @@ void TestShareCheck::share_host_address_data()
     QTest::newRow("host as a subdomain") << u"https://pan.baidu.com.elsewhere.example/s/1abc"_qs << false;
     QTest::newRow("another baidu host") << u"https://www.baidu.com/s?wd=x"_qs << false;
     QTest::newRow("other port") << u"http://pan.baidu.com:8080/s/1abc"_qs << false;
+    QTest::newRow("another https port") << u"https://pan.baidu.com:8443/s/1abc"_qs << false;
     QTest::newRow("ftp") << u"ftp://pan.baidu.com/s/1abc"_qs << false;
     QTest::newRow("no scheme") << u"pan.baidu.com/s/1abc"_qs << false;
     QTest::newRow("empty") << QString() << false;
@@ -168,9 +182,9 @@ void TestShareCheck::share_host_address()
 {
     QFETCH(QString, address);
     QFETCH(bool, checked);
-    QCOMPARE(IsShareHostAddress(address), checked);
+    QCOMPARE(SiteFacts::IsShareHostAddress(address), checked);
     // The parsed form, which the browser applies to every request, agrees.
-    QCOMPARE(IsShareHostAddress(QUrl(address)), checked);
+    QCOMPARE(SiteFacts::IsShareHostAddress(QUrl(address)), checked);
 }
 
 QTEST_GUILESS_MAIN(TestShareCheck)

@@ -1,9 +1,13 @@
 #include "FakeBrowser.h"
 #include "FormAccess.h"
+#include "RecordItem.h"
+#include "RecordMenu.h"
 #include "ShareChecker.h"
 #include "ShareStatus.h"
 #include "Unit1.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QProgressBar>
@@ -19,7 +23,7 @@ Q_DECLARE_METATYPE(ShareStatus)
 namespace {
 
 const QString LiveTitle = u"资料.zip_免费高速下载|百度网盘-分享无限制"_qs;
-const QString PausedReason = u"网盘要求验证，已暂停检查"_qs;
+const QString PausedReason = u"未检查：网盘要求验证，已暂停检查"_qs;
 
 QString ShareAddress(int n)
 {
@@ -38,6 +42,44 @@ ShareVisit Page(const QString &title, const QString &text = {})
 ShareVisit UnknownPage()
 {
     return Page(u"百度安全验证"_qs);
+}
+
+ShareVisit Ended(ShareVisit::Outcome outcome, int httpStatus = 0)
+{
+    ShareVisit visit;
+    visit.outcome = outcome;
+    visit.httpStatus = httpStatus;
+    if (outcome == ShareVisit::Outcome::Failed)
+        visit.error = u"Connection refused"_qs;
+    return visit;
+}
+
+// The kinds of visit a table names: "unknown", "time-out", "away" (a redirect off the share
+// hosts), "403", "429", "500", "network", "live", "gone", "code".
+ShareVisit VisitOfKind(const QString &kind)
+{
+    using O = ShareVisit::Outcome;
+    if (kind == u"unknown")
+        return UnknownPage();
+    if (kind == u"time-out")
+        return Ended(O::TimedOut);
+    if (kind == u"away")
+        return Ended(O::Refused);
+    if (kind == u"network")
+        return Ended(O::Failed);
+    if (kind == u"live")
+        return Page(LiveTitle);
+    if (kind == u"gone")
+        return Page(u"百度网盘-链接不存在"_qs);
+    if (kind == u"code")
+        return Page(u"百度网盘 请输入提取码"_qs);
+    bool isNumber = false;
+    const int status = kind.toInt(&isNumber);
+    Q_ASSERT(isNumber);
+    ShareVisit error = Page(u"百度安全验证"_qs);
+    error.outcome = O::HttpError;
+    error.httpStatus = status;
+    return error;
 }
 
 // A browser whose share checks the test answers: it notes each address asked and when, and
@@ -81,13 +123,16 @@ public:
     QElapsedTimer clock;
 };
 
+// A record as the harvest lists it, with the engine's word on its share.
 void AddRecord(QListWidget *list, const QString &address, const QString &code = {},
                ShareStatus status = ShareStatus::Unknown)
 {
-    auto *item = new QListWidgetItem(u"title<|>"_qs + address, list);
-    item->setData(RecordRoles::Address, address);
-    item->setData(RecordRoles::Code, code);
-    item->setData(RecordRoles::Status, int(status));
+    list->addItem(new RecordItem(u"title<|>"_qs + address, address, ShareClue{status, code}));
+}
+
+QString ToolTip(const QListWidget &list, int row)
+{
+    return list.item(row)->data(Qt::ToolTipRole).toString();
 }
 
 ShareStatus StatusOf(const QListWidget &list, int row)
@@ -112,7 +157,9 @@ private Q_SLOTS:
     void answer_sets_the_record_data();
     void answer_sets_the_record();
     void one_check_at_a_time_starts_at_least_a_second_apart();
-    void three_unknown_pages_in_a_row_pause_the_checks();
+    void pushback_pauses_the_checks_data();
+    void pushback_pauses_the_checks();
+    void a_pause_holds_the_records_left_until_resumed();
     void a_known_page_between_unknown_ones_keeps_checking();
     void recheck_goes_ahead_of_the_queue();
     void drop_forgets_the_queue_and_late_answers();
@@ -121,6 +168,7 @@ private Q_SLOTS:
     void checks_wait_while_the_search_walks();
 
     void window_checks_harvested_records_and_shows_progress();
+    void window_shows_the_pause_and_resumes();
     void window_new_search_drops_the_checks();
     void window_closing_mid_check();
 
@@ -154,6 +202,7 @@ void TestShareChecker::only_records_on_the_share_hosts_are_visited_in_list_order
         u"https://yun.baidu.com/s/1pJ6xlXp"_qs,
         u"https://www.baidu.com/s?wd=pan.baidu.com"_qs,
         u"https://pan.baidu.com/s/1AbCdEfGhIjKlMnOpQrStUv?pwd=x1y2"_qs,
+        u"https://pan.baidu.com:8443/s/1AbCdEfGhIjKlMnOpQrStUv"_qs,
     };
     for (const QString &address : addresses)
         AddRecord(m_list, address);
@@ -163,58 +212,90 @@ void TestShareChecker::only_records_on_the_share_hosts_are_visited_in_list_order
     QTest::qWait(1300);
     QCOMPARE(m_browser->checked, (QStringList{addresses.at(1), addresses.at(3), addresses.at(5)}));
     // The others keep the engine's word and are not marked as checked.
-    for (const int row : {0, 2, 4}) {
+    for (const int row : {0, 2, 4, 6}) {
         QCOMPARE(StatusOf(*m_list, row), ShareStatus::Unknown);
         QVERIFY(!m_list->item(row)->data(RecordRoles::Checked).toBool());
     }
     QCOMPARE(m_checker->Total(), 3);
 }
 
+// What a visit adds to the engine's word: a visit that tells sets the status; one that cannot
+// tell leaves what was known standing, and says why.
 void TestShareChecker::answer_sets_the_record_data()
 {
+    QTest::addColumn<ShareStatus>("engine"); // what the search result said
     QTest::addColumn<QString>("code");
-    QTest::addColumn<ShareVisit>("visit");
+    QTest::addColumn<QString>("visit");      // see VisitOfKind
     QTest::addColumn<ShareStatus>("status");
-    QTest::addColumn<QString>("reasonHas");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("toolTip");    // without the code and address lines
+    QTest::addColumn<QString>("description");
 
-    ShareVisit timedOut;
-    timedOut.outcome = ShareVisit::Outcome::TimedOut;
-    ShareVisit error;
-    error.outcome = ShareVisit::Outcome::HttpError;
-    error.httpStatus = 500;
+    using S = ShareStatus;
+    QTest::newRow("live, nothing said") << S::Unknown << QString() << u"live"_qs << S::Open << true
+                                        << u"可打开"_qs << u"可打开"_qs;
+    QTest::newRow("gone, the engine said open") << S::Open << QString() << u"gone"_qs << S::Gone << true
+                                                << u"已失效"_qs << u"已失效"_qs;
+    QTest::newRow("live, the engine said gone") << S::Gone << QString() << u"live"_qs << S::Open << true
+                                                << u"可打开"_qs << u"可打开"_qs;
+    QTest::newRow("asks for a code, none known") << S::Open << QString() << u"code"_qs << S::NeedsCode
+                                                 << true << u"需提取码"_qs << u"需提取码"_qs;
+    QTest::newRow("asks for a code, code known") << S::HasCode << u"x1y2"_qs << u"code"_qs << S::HasCode
+                                                 << true << u"有提取码"_qs << u"有提取码 x1y2"_qs;
+    QTest::newRow("live, code known") << S::HasCode << u"x1y2"_qs << u"live"_qs << S::Open << true
+                                      << u"可打开"_qs << u"可打开"_qs;
 
-    QTest::newRow("live") << QString() << Page(LiveTitle) << ShareStatus::Open << QString();
-    QTest::newRow("asks for a code, none known")
-        << QString() << Page(u"百度网盘 请输入提取码"_qs) << ShareStatus::NeedsCode << QString();
-    QTest::newRow("asks for a code, code known")
-        << u"x1y2"_qs << Page(u"百度网盘 请输入提取码"_qs) << ShareStatus::HasCode << QString();
-    QTest::newRow("live, code known") << u"x1y2"_qs << Page(LiveTitle) << ShareStatus::Open << QString();
-    QTest::newRow("gone") << u"x1y2"_qs << Page(u"百度网盘-链接不存在"_qs) << ShareStatus::Gone << QString();
-    QTest::newRow("time-out") << QString() << timedOut << ShareStatus::Undetermined << u"超时"_qs;
-    QTest::newRow("HTTP 500") << QString() << error << ShareStatus::Undetermined << u"HTTP 500"_qs;
+    // Visits that cannot tell, against each word of the engine.
+    QTest::newRow("time-out, the engine said gone")
+        << S::Gone << QString() << u"time-out"_qs << S::Gone << false
+        << u"已失效（据搜索结果）\n检查未成功：超时"_qs << u"已失效"_qs;
+    QTest::newRow("time-out, the engine gave a code")
+        << S::HasCode << u"x1y2"_qs << u"time-out"_qs << S::HasCode << false
+        << u"有提取码（据搜索结果）\n检查未成功：超时"_qs << u"有提取码 x1y2"_qs;
+    QTest::newRow("time-out, nothing said")
+        << S::Unknown << QString() << u"time-out"_qs << S::Undetermined << false
+        << u"无法确定\n检查未成功：超时"_qs << u"无法确定"_qs;
+    QTest::newRow("redirected away, the engine said open")
+        << S::Open << QString() << u"away"_qs << S::Open << false
+        << u"可打开（据搜索结果）\n检查未成功：网盘转到了别处，没有跟过去"_qs << u"可打开"_qs;
+    QTest::newRow("HTTP 500, the engine asked for a code")
+        << S::NeedsCode << QString() << u"500"_qs << S::NeedsCode << false
+        << u"需提取码（据搜索结果）\n检查未成功：网盘答复 HTTP 500"_qs << u"需提取码"_qs;
+    QTest::newRow("HTTP 403, the engine said gone")
+        << S::Gone << QString() << u"403"_qs << S::Gone << false
+        << u"已失效（据搜索结果）\n检查未成功：网盘答复 HTTP 403"_qs << u"已失效"_qs;
+    QTest::newRow("network error, nothing said")
+        << S::Unknown << QString() << u"network"_qs << S::Undetermined << false
+        << u"无法确定\n检查未成功：网络错误：Connection refused"_qs << u"无法确定"_qs;
+    QTest::newRow("an unknown page, the engine said open")
+        << S::Open << QString() << u"unknown"_qs << S::Open << false
+        << u"可打开（据搜索结果）\n检查未成功：网盘给出的不是已知的分享页面（可能是验证页）"_qs << u"可打开"_qs;
 }
 
 void TestShareChecker::answer_sets_the_record()
 {
+    QFETCH(ShareStatus, engine);
     QFETCH(QString, code);
-    QFETCH(ShareVisit, visit);
+    QFETCH(QString, visit);
     QFETCH(ShareStatus, status);
-    QFETCH(QString, reasonHas);
+    QFETCH(bool, checked);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, description);
 
-    AddRecord(m_list, ShareAddress(1), code, ShareStatus::Open);
-    m_list->item(0)->setData(RecordRoles::Reason, u"earlier"_qs);
+    AddRecord(m_list, ShareAddress(1), code, engine);
     m_checker->EnqueueRows(0, 0);
-    QVERIFY(m_browser->AnswerNext(visit));
+    QVERIFY(m_browser->AnswerNext(VisitOfKind(visit)));
 
     const QListWidgetItem *item = m_list->item(0);
     QCOMPARE(ShareStatusWord(StatusOf(*m_list, 0)), ShareStatusWord(status));
-    QVERIFY(item->data(RecordRoles::Checked).toBool());
-    const QString reason = item->data(RecordRoles::Reason).toString();
-    if (reasonHas.isEmpty())
-        QCOMPARE(reason, QString());
-    else
-        QVERIFY2(reason.contains(reasonHas), qPrintable(reason));
-    // The record itself is left as it was.
+    QCOMPARE(item->data(RecordRoles::Checked).toBool(), checked);
+    QString expectedTip = toolTip;
+    if (!code.isEmpty())
+        expectedTip += u"\n提取码："_qs + code;
+    expectedTip += u"\n双击打开："_qs + RecordOpenAddress(item);
+    QCOMPARE(ToolTip(*m_list, 0), expectedTip);
+    QCOMPARE(item->data(Qt::AccessibleDescriptionRole).toString(), description);
+    // The record itself is left as it was, its code included.
     QCOMPARE(item->text(), u"title<|>"_qs + ShareAddress(1));
     QCOMPARE(item->data(RecordRoles::Code).toString(), code);
     QCOMPARE(item->data(RecordRoles::Address).toString(), ShareAddress(1));
@@ -239,37 +320,111 @@ void TestShareChecker::one_check_at_a_time_starts_at_least_a_second_apart()
                      m_browser->startedMs.at(i) - m_browser->startedMs.at(i - 1))));
 }
 
-void TestShareChecker::three_unknown_pages_in_a_row_pause_the_checks()
+void TestShareChecker::pushback_pauses_the_checks_data()
+{
+    QTest::addColumn<QStringList>("visits"); // the answers, in order; see VisitOfKind
+    QTest::addColumn<bool>("paused");
+
+    QTest::newRow("three unknown pages") << QStringList{u"unknown"_qs, u"unknown"_qs, u"unknown"_qs} << true;
+    QTest::newRow("three time-outs") << QStringList{u"time-out"_qs, u"time-out"_qs, u"time-out"_qs} << true;
+    QTest::newRow("three redirects away") << QStringList{u"away"_qs, u"away"_qs, u"away"_qs} << true;
+    QTest::newRow("three HTTP 403") << QStringList{u"403"_qs, u"403"_qs, u"403"_qs} << true;
+    QTest::newRow("three HTTP 429") << QStringList{u"429"_qs, u"429"_qs, u"429"_qs} << true;
+    QTest::newRow("one of each kind") << QStringList{u"away"_qs, u"429"_qs, u"time-out"_qs} << true;
+    QTest::newRow("after a live share") << QStringList{u"live"_qs, u"403"_qs, u"unknown"_qs, u"away"_qs} << true;
+    QTest::newRow("a told visit breaks the row")
+        << QStringList{u"away"_qs, u"403"_qs, u"gone"_qs, u"time-out"_qs, u"unknown"_qs, u"live"_qs} << false;
+    QTest::newRow("an HTTP 500 breaks the row")
+        << QStringList{u"away"_qs, u"time-out"_qs, u"500"_qs, u"403"_qs, u"403"_qs, u"live"_qs} << false;
+    QTest::newRow("network errors are no pushback")
+        << QStringList{u"network"_qs, u"network"_qs, u"network"_qs, u"network"_qs, u"live"_qs, u"live"_qs} << false;
+}
+
+// Pushback or no answer several times in a row: no further share page is asked for this search,
+// and the records left say why.
+void TestShareChecker::pushback_pauses_the_checks()
+{
+    QFETCH(QStringList, visits);
+    QFETCH(bool, paused);
+
+    const int records = 7;
+    for (int n = 0; n < records; ++n)
+        AddRecord(m_list, ShareAddress(n), {}, ShareStatus::Open);
+    m_checker->EnqueueRows(0, records - 1);
+    for (const QString &visit : std::as_const(visits))
+        QVERIFY(m_browser->AnswerNext(VisitOfKind(visit)));
+    QCOMPARE(m_checker->Paused(), paused);
+    QTest::qWait(1300);
+    if (!paused) {
+        QCOMPARE(m_browser->checked.size(), visits.size() + 1);
+        return;
+    }
+    QCOMPARE(m_browser->checked.size(), visits.size());
+    QVERIFY(!m_checker->Running());
+    for (int row = int(visits.size()); row < records; ++row) {
+        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Open);
+        QVERIFY(!m_list->item(row)->data(RecordRoles::Checked).toBool());
+        QCOMPARE(m_list->item(row)->data(RecordRoles::Reason).toString(), PausedReason);
+        QVERIFY2(ToolTip(*m_list, row).startsWith(u"可打开（据搜索结果）\n"_qs + PausedReason), qPrintable(ToolTip(*m_list, row)));
+    }
+}
+
+void TestShareChecker::a_pause_holds_the_records_left_until_resumed()
 {
     for (int n = 0; n < 6; ++n)
-        AddRecord(m_list, ShareAddress(n), {}, ShareStatus::Open);
-    m_checker->EnqueueRows(0, 4);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(m_browser->AnswerNext(UnknownPage()));
+        AddRecord(m_list, ShareAddress(n), {}, ShareStatus::Gone);
+    m_checker->EnqueueRows(0, 0);
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    m_checker->EnqueueRows(1, 4);
+    QVERIFY(m_browser->AnswerNext(UnknownPage()));
+    QVERIFY(m_browser->AnswerNext(UnknownPage()));
+    // Row 0, checked already, is asked for again while the third check runs: the pause comes
+    // before its turn.
+    QTRY_VERIFY(m_browser->pending);
+    m_checker->Recheck(0);
+    QVERIFY(m_browser->Answer(UnknownPage()));
     QVERIFY(m_checker->Paused());
-    QVERIFY(!m_checker->Running());
-    QTest::qWait(1500);
-    QCOMPARE(m_browser->checked.size(), 3);
-
-    // The three visited are undetermined; the records left keep the engine's word, not checked.
-    for (int row = 0; row < 3; ++row)
-        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Undetermined);
-    for (int row = 3; row < 5; ++row) {
-        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Open);
-        QCOMPARE(m_list->item(row)->data(RecordRoles::Checked), QVariant(false));
-        QCOMPARE(m_list->item(row)->data(RecordRoles::Reason).toString(), PausedReason);
-    }
-    // Records found later in the same search are not checked either.
+    QCOMPARE(m_browser->checked, (QStringList{ShareAddress(0), ShareAddress(1), ShareAddress(2), ShareAddress(3)}));
+    // The earlier visit's word is kept, and still said to be a visit's.
+    QCOMPARE(StatusOf(*m_list, 0), ShareStatus::Open);
+    QVERIFY(m_list->item(0)->data(RecordRoles::Checked).toBool());
+    QVERIFY2(ToolTip(*m_list, 0).startsWith(u"可打开\n"_qs + PausedReason), qPrintable(ToolTip(*m_list, 0)));
+    // The engine's 已失效 stands, for the records visited in vain and for those left.
+    for (int row = 1; row < 5; ++row)
+        QCOMPARE(StatusOf(*m_list, row), ShareStatus::Gone);
+    QCOMPARE(m_list->item(4)->data(RecordRoles::Reason).toString(), PausedReason);
+    // Records found later in the same search are held back too, and counted.
     m_checker->EnqueueRows(5, 5);
     QTest::qWait(1300);
-    QCOMPARE(m_browser->checked.size(), 3);
+    QCOMPARE(m_browser->checked.size(), 4);
     QCOMPARE(m_list->item(5)->data(RecordRoles::Reason).toString(), PausedReason);
+    QCOMPARE(m_checker->Total(), 7);
+    QCOMPARE(m_checker->Done(), 4);
 
-    // The user may still ask for one; a new search checks again.
-    m_checker->Recheck(4);
+    // 重新检查 still visits, even while paused.
+    m_checker->Recheck(5);
     QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
-    QCOMPARE(m_browser->checked.last(), ShareAddress(4));
+    QCOMPARE(m_browser->checked.last(), ShareAddress(5));
+    QCOMPARE(StatusOf(*m_list, 5), ShareStatus::Open);
+    QCOMPARE(m_list->item(5)->data(RecordRoles::Reason).toString(), QString());
+    QVERIFY(m_checker->Paused());
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked.size(), 5);
+
+    // Resumed, the records left are visited in their order, and their reason goes.
+    m_checker->Resume();
+    QVERIFY(!m_checker->Paused());
+    QCOMPARE(m_list->item(4)->data(RecordRoles::Reason).toString(), QString());
+    QVERIFY(m_browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(m_browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
+    QTest::qWait(1300);
+    QCOMPARE(m_browser->checked.mid(5), (QStringList{ShareAddress(0), ShareAddress(4)}));
+    QCOMPARE(StatusOf(*m_list, 4), ShareStatus::Gone);
     QVERIFY(m_list->item(4)->data(RecordRoles::Checked).toBool());
+    QVERIFY(!m_checker->Running());
+    QCOMPARE(m_checker->Done(), m_checker->Total());
+
+    // A new search checks afresh.
     m_checker->Drop();
     m_list->clear();
     AddRecord(m_list, ShareAddress(9));
@@ -461,6 +616,66 @@ void TestShareChecker::window_checks_harvested_records_and_shows_progress()
     QVERIFY(browser->AnswerNext(Page(LiveTitle)));
     QCOMPARE(browser->checked.last(), u"https://pan.baidu.com/s/1one"_qs);
     QCOMPARE(StatusOf(*titles, 0), ShareStatus::Open);
+}
+
+// The pause shows: the bar stays and says so (to screen readers too), the records left say why,
+// and the record menu offers 继续检查 for as long as the pause lasts.
+void TestShareChecker::window_shows_the_pause_and_resumes()
+{
+    auto *browser = new ScriptedChecks;
+    TForm1 form(browser);
+    form.show();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    auto *menu = titles->findChild<RecordMenu *>();
+    QVERIFY(menu);
+    QProgressBar *bar = form.findChild<QProgressBar *>();
+    QVERIFY(bar);
+    QVERIFY(!menu->ResumeAction()->isVisible());
+
+    auto *search = Control<QPushButton>(form, "Button_Search1");
+    search->click();
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}, {"https://pan.baidu.com/s/1two", "two"},
+                             {"https://pan.baidu.com/s/1three", "three"}, {"https://pan.baidu.com/s/1four", "four"},
+                             {"https://pan.baidu.com/s/1five", "five"}}));
+    form.Timer1Timer();
+    for (const QString &kind : {u"away"_qs, u"403"_qs, u"time-out"_qs})
+        QVERIFY(browser->AnswerNext(VisitOfKind(kind)));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), u"检查已暂停"_qs);
+    QAccessibleInterface *barAccess = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(barAccess);
+    QCOMPARE(barAccess->text(QAccessible::Description), u"检查已暂停"_qs);
+    QVERIFY(menu->ResumeAction()->isVisible());
+    for (int row = 3; row < 5; ++row)
+        QVERIFY2(ToolTip(*titles, row).startsWith(u"未知\n"_qs + PausedReason), qPrintable(ToolTip(*titles, row)));
+    QTest::qWait(1300);
+    QCOMPARE(browser->checked.size(), 3);
+    QVERIFY(bar->isVisible());
+
+    menu->ResumeAction()->trigger();
+    QVERIFY(!menu->ResumeAction()->isVisible());
+    QCOMPARE(bar->text(), u"检查 3/5"_qs);
+    QCOMPARE(barAccess->text(QAccessible::Description), u"检查 3/5"_qs);
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(StatusOf(*titles, 4), ShareStatus::Open);
+
+    // Paused again, a new search starts afresh: no pause, nothing to resume.
+    search->click();
+    browser->Complete(Links({{"https://pan.baidu.com/s/1one", "one"}, {"https://pan.baidu.com/s/1two", "two"},
+                             {"https://pan.baidu.com/s/1three", "three"}, {"https://pan.baidu.com/s/1four", "four"}}));
+    form.Timer1Timer();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(browser->AnswerNext(UnknownPage()));
+    QVERIFY(menu->ResumeAction()->isVisible());
+    search->click();
+    QVERIFY(!menu->ResumeAction()->isVisible());
+    QVERIFY(bar->text() != u"检查已暂停"_qs);
+    browser->Complete(Links({{"https://pan.baidu.com/s/1six", "six"}}));
+    form.Timer1Timer();
+    QVERIFY(browser->AnswerNext(Page(LiveTitle)));
+    QCOMPARE(browser->checked.last(), u"https://pan.baidu.com/s/1six"_qs);
 }
 
 void TestShareChecker::window_new_search_drops_the_checks()

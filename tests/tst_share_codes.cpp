@@ -1,4 +1,7 @@
 #include "ShareCodes.h"
+#include "SiteFacts.h"
+
+#include <QUrl>
 
 #include <QTest>
 
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void code_in_text();
     void shared_item_name_data();
     void shared_item_name();
+    void one_host_rule_for_every_use_data();
+    void one_host_rule_for_every_use();
 };
 
 namespace {
@@ -71,6 +76,19 @@ void TestShareCodes::clue_from_result_data()
     QTest::newRow("已失效 in the snippet of a live title")
         << Today << LiveTitle << result(LiveTitle, u"分享者：某人 已失效的分享不会显示"_qs)
         << ShareStatus::Open << QString();
+    // The item's name in a live title (which the result's text repeats) may hold any words.
+    for (const QString &name : {u"页面不存在怎么办.pdf"_qs, u"该分享文件已过期怎么办.pdf"_qs,
+                                u"请输入提取码 教程.mp4"_qs, u"链接不存在的原因 合集"_qs}) {
+        const QString title = name + u"_免费高速下载|百度网盘-分享无限制"_qs;
+        QTest::addRow("live title whose name says %s", qPrintable(name))
+            << Today << title << result(title, name + u" 网盘分享的文件"_qs) << ShareStatus::Open << QString();
+    }
+    QTest::newRow("live title cut short, its name saying gone")
+        << Today << u"该分享文件已过期怎么办.pdf_免费高速下载|百度网盘-分享..."_qs << QString()
+        << ShareStatus::Open << QString();
+    QTest::newRow("live title with a code in the address")
+        << u"https://pan.baidu.com/s/1AbCdEf?pwd=x7k2"_qs << LiveTitle << result(LiveTitle, QString())
+        << ShareStatus::Open << u"x7k2"_qs;
     QTest::newRow("已失效 alone proves nothing")
         << Today << Neutral << result(Neutral, u"链接已失效请留言"_qs) << ShareStatus::Unknown << QString();
     QTest::newRow("gone, with a code")
@@ -80,8 +98,10 @@ void TestShareCodes::clue_from_result_data()
                                   << ShareStatus::Unknown << QString();
 
     const QStringList forms{u"提取码: abcd"_qs, u"提取码：abcd"_qs, u"密码: abcd"_qs, u"访问码：abcd"_qs,
-                            u"提取密码：abcd"_qs, u"[提取码：abcd]"_qs, u"code: abcd"_qs, u"pwd=abcd"_qs,
-                            u"CODE: abcd"_qs, u"提取码 ： abcd"_qs, u"提取码：\u3000abcd"_qs};
+                            u"提取密码：abcd"_qs, u"[提取码：abcd]"_qs, u"pwd=abcd"_qs, u"PWD: abcd"_qs,
+                            u"提取码 ： abcd"_qs, u"提取码：\u3000abcd"_qs, u"（密码：abcd）"_qs,
+                            u"链接: https://pan.baidu.com/s/1AbCdEf code: abcd"_qs,
+                            u"link: https://pan.baidu.com/s/1AbCdEf, CODE: abcd"_qs, u"提取 code: abcd"_qs};
     for (const QString &form : forms) {
         QTest::addRow("code written %s", qPrintable(form))
             << Today << Neutral << result(Neutral, u"资料下载 "_qs + form + u" 速存"_qs)
@@ -134,8 +154,39 @@ void TestShareCodes::clue_from_result_data()
         << ShareStatus::Unknown << QString();
     QTest::newRow("full-width letters are no code")
         << Today << Neutral << result(Neutral, u"提取码：ａｂｃｄ"_qs) << ShareStatus::Unknown << QString();
-    QTest::newRow("an archive's password is no share code")
-        << Today << Neutral << result(Neutral, u"解压密码: 1234"_qs) << ShareStatus::Unknown << QString();
+    // Archive and other passwords: the record would open with the wrong code, and a visit that
+    // finds the code page would call it 有提取码.
+    for (const QString &password : {u"解压密码: 1234"_qs, u"解压缩密码：ab12"_qs, u"压缩包密码: ab12"_qs,
+                                    u"rar密码：ab12"_qs, u"RAR 密码: ab12"_qs, u"zip密码：ab12"_qs,
+                                    u"7z密码: ab12"_qs, u"解压 密码：ab12"_qs, u"压缩包 pwd: ab12"_qs,
+                                    u"登录密码：ab12"_qs}) {
+        QTest::addRow("no share code: %s", qPrintable(password))
+            << Today << Neutral << result(Neutral, u"资料 "_qs + password + u" 速存"_qs)
+            << ShareStatus::Unknown << QString();
+    }
+    QTest::newRow("an archive's password beside the share's code")
+        << Today << Neutral << result(Neutral, u"提取码：x1y2 解压密码：ab12"_qs)
+        << ShareStatus::HasCode << u"x1y2"_qs;
+    QTest::newRow("code without a link is no share code: error code")
+        << Today << Neutral << result(Neutral, u"error code: 2023 打不开怎么办"_qs)
+        << ShareStatus::Unknown << QString();
+    QTest::newRow("code without a link is no share code: promo code")
+        << Today << Neutral << result(Neutral, u"资料 code: ab12"_qs) << ShareStatus::Unknown << QString();
+
+    // Off the netdisk's hosts nothing a result says is the netdisk's word on a share.
+    const QString elsewhere = u"https://elsewhere.example/go?to=pan.baidu.com/s/1x"_qs;
+    QTest::newRow("elsewhere, with a live title")
+        << elsewhere << LiveTitle << result(LiveTitle, QString()) << ShareStatus::Unknown << QString();
+    QTest::newRow("elsewhere, with a code in its result")
+        << elsewhere << Neutral << result(Neutral, u"提取码：ab12"_qs) << ShareStatus::Unknown << QString();
+    QTest::newRow("elsewhere, with a gone title")
+        << elsewhere << u"百度网盘-链接不存在"_qs << QString() << ShareStatus::Unknown << QString();
+    QTest::newRow("the netdisk's host on another port")
+        << u"https://pan.baidu.com:8443/x/pan.baidu.com/s/1x?pwd=ab12"_qs << LiveTitle << QString()
+        << ShareStatus::Unknown << QString();
+    QTest::newRow("the netdisk's host on its standard port")
+        << u"https://pan.baidu.com:443/s/1x?pwd=ab12"_qs << LiveTitle << QString()
+        << ShareStatus::Open << u"ab12"_qs;
     QTest::newRow("a longer word ending in code is no label")
         << Today << Neutral << result(Neutral, u"passcode: abcd"_qs) << ShareStatus::Unknown << QString();
 }
@@ -193,6 +244,10 @@ void TestShareCodes::address_with_code_data()
         << u"https://pan.baidu.com.mirror.example/s/1pJ6xlXp"_qs;
     QTest::newRow("no web scheme") << u"ftp://pan.baidu.com/s/1pJ6xlXp"_qs << u"ab12"_qs
                                    << u"ftp://pan.baidu.com/s/1pJ6xlXp"_qs;
+    QTest::newRow("another port") << u"https://pan.baidu.com:8443/s/1pJ6xlXp"_qs << u"ab12"_qs
+                                  << u"https://pan.baidu.com:8443/s/1pJ6xlXp"_qs;
+    QTest::newRow("the standard port spelled out") << u"http://pan.baidu.com:80/s/1pJ6xlXp"_qs << u"ab12"_qs
+                                                   << u"http://pan.baidu.com:80/s/1pJ6xlXp?pwd=ab12"_qs;
 }
 
 void TestShareCodes::address_with_code()
@@ -214,7 +269,10 @@ void TestShareCodes::code_in_text_data()
     QTest::newRow("code at the very start after the label") << u"pwd=ab12"_qs << u"ab12"_qs;
     QTest::newRow("a label inside a word") << u"xpwd=ab12"_qs << QString();
     QTest::newRow("no separator") << u"提取码ab12"_qs << QString();
-    QTest::newRow("two codes") << u"密码: ab12, code: cd34"_qs << QString();
+    QTest::newRow("two codes") << u"密码: ab12, pwd: cd34"_qs << QString();
+    QTest::newRow("code after a link") << u"https://pan.baidu.com/s/1x code:ab12"_qs << u"ab12"_qs;
+    QTest::newRow("code after a word") << u"error code: 2023"_qs << QString();
+    QTest::newRow("a share's code and an archive's password") << u"密码: ab12 解压密码: cd34"_qs << u"ab12"_qs;
 }
 
 void TestShareCodes::code_in_text()
@@ -245,6 +303,41 @@ void TestShareCodes::shared_item_name()
     QFETCH(QString, title);
     QFETCH(QString, name);
     QCOMPARE(SharedItemName(title).toString(), name);
+}
+
+// Whether an address is the netdisk's decides whether it takes a code, whether its result gives
+// it a status, and whether it is checked: every one of these asks the same rule (the checker's
+// side is in the checker's own test).
+void TestShareCodes::one_host_rule_for_every_use_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("netdisk");
+
+    QTest::newRow("https") << u"https://pan.baidu.com/s/1x"_qs << true;
+    QTest::newRow("the second host") << u"http://yun.baidu.com/share/link?shareid=1"_qs << true;
+    QTest::newRow("host in capitals") << u"https://Pan.Baidu.Com/s/1x"_qs << true;
+    QTest::newRow("https on 443") << u"https://pan.baidu.com:443/s/1x"_qs << true;
+    QTest::newRow("http on 80") << u"http://pan.baidu.com:80/s/1x"_qs << true;
+    QTest::newRow("https on 8443") << u"https://pan.baidu.com:8443/s/1x"_qs << false;
+    QTest::newRow("http on 443") << u"http://pan.baidu.com:443/s/1x"_qs << false;
+    QTest::newRow("http on 8080") << u"http://yun.baidu.com:8080/s/1x"_qs << false;
+    QTest::newRow("the host as a user name") << u"https://pan.baidu.com@elsewhere.example/s/1x"_qs << false;
+    QTest::newRow("the host in the path") << u"https://elsewhere.example/pan.baidu.com/s/1x"_qs << false;
+    QTest::newRow("a longer host") << u"https://pan.baidu.com.elsewhere.example/s/1x"_qs << false;
+    QTest::newRow("not a web address") << u"ftp://pan.baidu.com/s/1x"_qs << false;
+}
+
+void TestShareCodes::one_host_rule_for_every_use()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, netdisk);
+    QCOMPARE(SiteFacts::IsShareHostAddress(address), netdisk);
+    QCOMPARE(SiteFacts::IsShareHostAddress(QUrl(address)), netdisk);
+    QCOMPARE(AddressWithCode(address, u"ab12"_qs) != address, netdisk);
+    const QString withCode = address + (address.contains(u'?') ? u'&' : u'?') + u"pwd=x1y2"_qs;
+    const ShareClue clue = ClueFromResult(withCode, u"资料_免费高速下载|百度网盘-分享无限制"_qs, {});
+    QCOMPARE(clue.status, netdisk ? ShareStatus::Open : ShareStatus::Unknown);
+    QCOMPARE(clue.code, netdisk ? u"x1y2"_qs : QString());
 }
 
 QTEST_APPLESS_MAIN(TestShareCodes)

@@ -653,7 +653,8 @@ void TestWebEngineSearch::tells_what_each_result_says_of_its_share()
     const QString twoCodes = QStringLiteral("https://pan.baidu.com/s/1twoCodesTwoCodesTwo-_x");
     const QString yun = QStringLiteral("https://yun.baidu.com/s/1yun?from=pan.baidu.com/s/");
     const QString neighbour = QStringLiteral("https://pan.baidu.com/s/1neighbourNeighbourNe_y");
-    // Not on the netdisk's hosts: it opens as it was found, code or not.
+    // Not on the netdisk's hosts: its result's words are no word on a netdisk share, and it
+    // opens as it was found.
     const QString elsewhere = m_server->Url(QStringLiteral("/pan.baidu.com/s/1mirror"));
     const QString liveTitle = QStringLiteral("高等数学.pdf_免费高速下载|百度网盘-分享无限制");
     m_server->ServeHtml(
@@ -703,7 +704,7 @@ void TestWebEngineSearch::tells_what_each_result_says_of_its_share()
         {QStringLiteral("百度网盘 请输入提取码<|>") + twoCodes, QStringLiteral("需提取码"), twoCodes},
         {QStringLiteral("云盘的码<|>") + yun, QStringLiteral("有提取码 zz99"),
          QStringLiteral("https://yun.baidu.com/s/1yun?from=pan.baidu.com/s/&pwd=zz99")},
-        {QStringLiteral("镜像<|>") + elsewhere, QStringLiteral("有提取码 mm42"), elsewhere},
+        {QStringLiteral("镜像<|>") + elsewhere, QStringLiteral("未知"), elsewhere},
     };
     QStringList texts;
     for (const Expected &record : expected)

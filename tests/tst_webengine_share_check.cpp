@@ -1,13 +1,17 @@
 #include "FormAccess.h"
 #include "LocalHttpServer.h"
+#include "RecordMenu.h"
 #include "ShareCheck.h"
 #include "ShareStatus.h"
 #include "Unit1.h"
 #include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWebEnginePage>
@@ -17,6 +21,7 @@
 
 using Request = LocalHttpServer::Request;
 using Response = LocalHttpServer::Response;
+Q_DECLARE_METATYPE(Response)
 
 namespace {
 
@@ -115,18 +120,28 @@ private Q_SLOTS:
     void check_data();
     void check();
     void a_check_reads_only_the_document_and_runs_none_of_its_scripts();
+    void a_check_asks_for_no_icon();
+    void a_visit_is_one_request_data();
+    void a_visit_is_one_request();
     void the_check_page_lives_only_while_checks_run();
 
     void window_checks_each_share_of_a_search();
     void checks_start_at_least_a_second_apart();
     void three_unknown_pages_pause_the_checks();
+    void redirects_to_a_stranger_pause_and_keep_what_the_engine_said();
+    void a_refreshing_share_and_the_next_each_get_their_own_status();
     void a_new_search_drops_the_checks_under_way();
     void closing_the_window_mid_check();
 
 private:
     void ServeShares();
     void ServeSearch(const QStringList &shareAddresses);
+    // A result page of results with a title and a snippet each: {address, title, snippet}.
+    void ServeResults(const QList<QStringList> &results);
     void Search(TForm1 &form, const QString &term);
+    // Searches, and waits until the search has listed `count` records and a visit has told the
+    // status of each.
+    void SearchUntilAllTold(TForm1 &form, int count);
 
     LocalHttpServer *m_server = nullptr;
 };
@@ -251,6 +266,90 @@ void TestWebEngineShareCheck::a_check_reads_only_the_document_and_runs_none_of_i
     QCOMPARE(Visits(m_server->Requests()), (QStringList{u"pan.baidu.com /s/1busy"_qs, u"pan.baidu.com /s/1live2"_qs}));
 }
 
+// The netdisk's pages name their icon; the engine fetches icons apart from the page, past the
+// page's own request filter.
+// The netdisk's pages name their icon, and a page without one has the site's default: the
+// engine fetches icons apart from the page, past the page's own request filter.
+void TestWebEngineShareCheck::a_check_asks_for_no_icon()
+{
+    m_server->ServeHtml(u"/s/1icon"_qs,
+                        Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs,
+                             u"<link rel=\"shortcut icon\" href=\"/m-static/base/static/images/favicon.ico\">"
+                             "<link rel=\"apple-touch-icon\" href=\"/m-static/touch-icon.png\">"_qs));
+    Response icon;
+    icon.contentType = "image/x-icon";
+    icon.body = QByteArray(64, '\0');
+    m_server->Serve(u"/m-static/base/static/images/favicon.ico"_qs, icon);
+    m_server->Serve(u"/favicon.ico"_qs, icon);
+
+    // Through a search in the window, as in the program: a browser that has shown no page
+    // fetches no icons at all.
+    ServeSearch({Share(u"1icon"_qs), Share(u"1live"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    form.show();
+    SearchUntilAllTold(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(StatusOf(Control<QListWidget>(form, "ListBox_Title"), 0), ShareStatus::Open);
+    // Icons are asked for once a page has loaded; give them the time.
+    QTest::qWait(2500);
+    QStringList onTheNetdisk;
+    for (const QString &visit : Visits(m_server->Requests())) {
+        if (!visit.startsWith(u"www.bing.com "_qs))
+            onTheNetdisk.append(visit);
+    }
+    QCOMPARE(onTheNetdisk, (QStringList{u"pan.baidu.com /s/1icon"_qs, u"pan.baidu.com /s/1live"_qs}));
+}
+
+void TestWebEngineShareCheck::a_visit_is_one_request_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Response>("response");
+
+    const QString live = Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs);
+    const auto page = [](const QString &html, const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
+        Response response;
+        response.headers = headers;
+        response.body = html.toUtf8();
+        return response;
+    };
+    QTest::newRow("meta refresh, at once")
+        << u"/s/1meta"_qs << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0\">"_qs));
+    QTest::newRow("Refresh header, at once") << u"/s/1header"_qs << page(live, {{"Refresh", "0"}});
+    QTest::newRow("meta refresh to another share")
+        << u"/s/1onward"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0; url=/s/1other\">"_qs));
+    QTest::newRow("meta refresh to another share, a second later")
+        << u"/s/1later"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"1; url=/s/1other\">"_qs));
+    QTest::newRow("meta refresh to a stranger")
+        << u"/s/1stranger"_qs
+        << page(Page(LiveTitle, {}, u"<meta http-equiv=\"refresh\" content=\"0; url=http://elsewhere.example/x\">"_qs));
+}
+
+// A visit asks for its share once: neither a refresh nor a late redirect of the page runs after
+// its document came, and the next visit reads its own share.
+void TestWebEngineShareCheck::a_visit_is_one_request()
+{
+    QFETCH(QString, path);
+    QFETCH(Response, response);
+    m_server->Serve(path, response);
+    m_server->ServeHtml(u"/s/1other"_qs, Page(GoneTitle, QString()));
+
+    WebEngineBrowser browser;
+    std::optional<ShareVisit> visit = Check(browser, u"http://pan.baidu.com"_qs + path);
+    QVERIFY(visit);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"可打开"_qs);
+    // The gap between two checks, and more.
+    QTest::qWait(2500);
+    visit = Check(browser, Share(u"1gone"_qs));
+    QVERIFY(visit);
+    QCOMPARE(ShareStatusWord(ClassifyShareVisit(*visit).status), u"已失效"_qs);
+    QTest::qWait(1500);
+    QCOMPARE(Visits(m_server->Requests()),
+             (QStringList{u"pan.baidu.com "_qs + path, u"pan.baidu.com /s/1gone"_qs}));
+}
+
 void TestWebEngineShareCheck::the_check_page_lives_only_while_checks_run()
 {
     WebEngineBrowser browser;
@@ -286,12 +385,39 @@ void TestWebEngineShareCheck::ServeSearch(const QStringList &shareAddresses)
                             + links + u"</ol></body></html>"_qs);
 }
 
+void TestWebEngineShareCheck::ServeResults(const QList<QStringList> &results)
+{
+    QString items;
+    for (const QStringList &result : results) {
+        items += u"<li class=\"b_algo\"><h2><a href=\"%1\">%2</a></h2><p>%3</p></li>\n"_qs.arg(
+            result.at(0), result.at(1), result.at(2));
+    }
+    m_server->ServeHtml(u"/search"_qs,
+                        u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><ol id=\"b_results\">"_qs
+                            + items + u"</ol></body></html>"_qs);
+}
+
 void TestWebEngineShareCheck::Search(TForm1 &form, const QString &term)
 {
     auto *button = Control<QPushButton>(form, "Button_Search1");
     Control<QComboBox>(form, "ComboBox_Search")->setEditText(term);
     button->setEnabled(true);
     button->click();
+}
+
+void TestWebEngineShareCheck::SearchUntilAllTold(TForm1 &form, int count)
+{
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), count, SearchTimeout);
+    const auto allTold = [titles] {
+        for (int row = 0; row < titles->count(); ++row) {
+            if (!titles->item(row)->data(RecordRoles::Checked).toBool())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allTold(), SearchTimeout);
 }
 
 void TestWebEngineShareCheck::window_checks_each_share_of_a_search()
@@ -343,16 +469,90 @@ void TestWebEngineShareCheck::three_unknown_pages_pause_the_checks()
     auto *titles = Control<QListWidget>(form, "ListBox_Title");
     Search(form, u"atlas"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(titles->item(2)->data(RecordRoles::Checked).toBool(), SearchTimeout);
+    // A visit that cannot tell says why.
+    QTRY_VERIFY_WITH_TIMEOUT(!titles->item(2)->data(RecordRoles::Reason).toString().isEmpty(), SearchTimeout);
     QTest::qWait(3000);
     QCOMPARE(ShareRequests(m_server->Requests()).size(), 3);
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         QCOMPARE(StatusOf(titles, row), ShareStatus::Undetermined);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Checked).toBool(), false);
+        QVERIFY(titles->item(row)->data(RecordRoles::Reason).toString().startsWith(u"检查未成功："_qs));
+    }
     for (int row = 3; row < 5; ++row) {
-        QCOMPARE(titles->item(row)->data(RecordRoles::Checked), QVariant(false));
-        QCOMPARE(titles->item(row)->data(RecordRoles::Reason).toString(), u"网盘要求验证，已暂停检查"_qs);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Checked).toBool(), false);
+        QCOMPARE(titles->item(row)->data(RecordRoles::Reason).toString(), u"未检查：网盘要求验证，已暂停检查"_qs);
         QVERIFY(StatusOf(titles, row) != ShareStatus::Undetermined);
     }
+}
+
+// The netdisk's verification usually comes as a redirect to a host of its own: three of them
+// pause the checks, and what the engine said of each share stands.
+void TestWebEngineShareCheck::redirects_to_a_stranger_pause_and_keep_what_the_engine_said()
+{
+    for (const char *id : {"1r1", "1r2", "1r3", "1r4", "1r5"})
+        m_server->Serve(u"/s/"_qs + QString::fromLatin1(id), Redirect("http://elsewhere.example/verify?from=share"));
+    m_server->ServeHtml(u"/verify"_qs, Page(u"百度安全验证"_qs, u"<p>请完成验证</p>"_qs));
+    ServeResults({{Share(u"1r1"_qs), u"百度网盘-链接不存在"_qs, u"啊哦，你所访问的页面不存在了。"_qs},
+                  {Share(u"1r2"_qs), u"线性代数 习题"_qs, u"资料合集 提取码：ab12 速存"_qs},
+                  {Share(u"1r3"_qs), u"资料 3"_qs, u"网盘分享的文件"_qs},
+                  {Share(u"1r4"_qs), u"资料 4"_qs, u"网盘分享的文件"_qs},
+                  {Share(u"1r5"_qs), u"资料 5"_qs, u"网盘分享的文件"_qs}});
+    TForm1 form(new WebEngineBrowser);
+    form.show();
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    auto *menu = titles->findChild<RecordMenu *>();
+    QVERIFY(menu);
+    menu->HideGone(true);
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 5, SearchTimeout);
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Gone);
+    QVERIFY(titles->isRowHidden(0));
+    QTRY_VERIFY_WITH_TIMEOUT(menu->ResumeAction()->isVisible(), SearchTimeout);
+    // Nothing more is asked for.
+    QTest::qWait(3000);
+    QCOMPARE(ShareRequests(m_server->Requests()).size(), 3);
+    QCOMPARE(m_server->RequestsFor(u"/verify"_qs).size(), 0);
+
+    // What the engine said stands; each visited record says why its visit did not tell.
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Gone);
+    QVERIFY(titles->isRowHidden(0));
+    QCOMPARE(StatusOf(titles, 1), ShareStatus::HasCode);
+    QCOMPARE(titles->item(1)->data(Qt::AccessibleDescriptionRole).toString(), u"有提取码 ab12"_qs);
+    QCOMPARE(StatusOf(titles, 2), ShareStatus::Undetermined);
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY2(titles->item(row)->data(Qt::ToolTipRole).toString().contains(u"\n检查未成功：网盘转到了别处"_qs),
+                 qPrintable(titles->item(row)->data(Qt::ToolTipRole).toString()));
+    }
+    for (int row = 3; row < 5; ++row) {
+        QCOMPARE(StatusOf(titles, row), ShareStatus::Unknown);
+        QVERIFY(titles->item(row)->data(Qt::ToolTipRole).toString().startsWith(u"未知\n未检查：网盘要求验证，已暂停检查"_qs));
+    }
+    QProgressBar *bar = form.findChild<QProgressBar *>();
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->text(), u"检查已暂停"_qs);
+    // Copies leave the engine's dead record out still.
+    menu->CopyAll();
+    QVERIFY(!QApplication::clipboard()->text().contains(Share(u"1r1"_qs)));
+    QVERIFY(QApplication::clipboard()->text().contains(Share(u"1r2"_qs) + u"?pwd=ab12"_qs));
+}
+
+// A share page that refreshes itself at once: its visit asks for it once, and the next share,
+// visited a second later, is read as itself.
+void TestWebEngineShareCheck::a_refreshing_share_and_the_next_each_get_their_own_status()
+{
+    m_server->ServeHtml(u"/s/1again"_qs, Page(LiveTitle, u"<h1>旅行相册.zip</h1>"_qs,
+                                              u"<meta http-equiv=\"refresh\" content=\"0\">"_qs));
+    ServeSearch({Share(u"1again"_qs), Share(u"1gone"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    SearchUntilAllTold(form, 2);
+    if (QTest::currentTestFailed())
+        return;
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Open);
+    QCOMPARE(StatusOf(titles, 1), ShareStatus::Gone);
+    QTest::qWait(1500);
+    QCOMPARE(m_server->RequestsFor(u"/s/1again"_qs).size(), 1);
+    QCOMPARE(m_server->RequestsFor(u"/s/1gone"_qs).size(), 1);
 }
 
 void TestWebEngineShareCheck::a_new_search_drops_the_checks_under_way()

@@ -2,7 +2,7 @@
 
 #include "FixedValues.h"
 #include "HiddenPage.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
@@ -14,9 +14,9 @@
 #include <functional>
 
 // Lets through only the page's own document, from the share hosts; everything else a page
-// asks for (pictures, styles, scripts, frames, the icon) is never fetched. (It also sees a
-// redirect's target, but may see it too late to keep it from being asked for: redirects are
-// refused by the page itself, before they are followed.)
+// asks for (pictures, styles, scripts, frames) is never fetched. (It also sees a redirect's
+// target, but may see it too late to keep it from being asked for: redirects are refused by the
+// page itself, before they are followed.)
 class ShareRequestFilter : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -29,7 +29,7 @@ public:
     {
         const bool document =
             info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        if (document && IsShareHostAddress(info.requestUrl()))
+        if (document && SiteFacts::IsShareHostAddress(info.requestUrl()))
             return;
         info.block(true);
         if (document)
@@ -38,29 +38,6 @@ public:
 
 private:
     std::function<void()> m_onRefusedDocument;
-};
-
-// The hidden page, going nowhere but to the share hosts: a redirect elsewhere is refused before
-// it is followed.
-class CheckPage : public HiddenPage
-{
-public:
-    CheckPage(QWebEngineProfile *profile, std::function<void()> onRefused, QObject *parent)
-        : HiddenPage(profile, parent), m_onRefused(std::move(onRefused))
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        if (!isMainFrame || IsShareHostAddress(url))
-            return true;
-        m_onRefused();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onRefused;
 };
 
 namespace {
@@ -90,10 +67,19 @@ const QString ReadScript = QStringLiteral(R"JS(
 
 ShareCheckPage::ShareCheckPage(QWebEngineProfile *profile, QObject *parent)
     : QObject(parent),
-      m_page(new CheckPage(profile, [this] { m_refused = true; }, this)),
-      m_filter(new ShareRequestFilter([this] { m_refused = true; }, this))
+      m_page(new HiddenPage(profile, this)),
+      m_filter(new ShareRequestFilter(
+          [this] {
+              if (m_awaitingDocument)
+                  m_refused = true;
+          },
+          this))
 {
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    // The page's icon is fetched apart from the page, past its request filter: not at all.
+    m_page->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    m_page->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    m_page->SetDestinationRule([this](const QUrl &url) { return AcceptsDestination(url); });
     m_page->setUrlRequestInterceptor(m_filter);
     m_limit.setSingleShot(true);
     m_limit.setInterval(FixedValues::ShareCheckLimitMs);
@@ -130,6 +116,8 @@ void ShareCheckPage::Check(const QUrl &address, Browser::ShareCheckCallback call
     m_callback = std::move(callback);
     m_address = address;
     m_refused = false;
+    m_awaitingDocument = true;
+    m_leaving = false;
     m_loading = true;
     m_limit.start();
     m_page->load(address);
@@ -139,17 +127,59 @@ void ShareCheckPage::Drop()
 {
     ++m_visit;
     m_callback = nullptr;
+    m_awaitingDocument = false;
     m_limit.stop();
+}
+
+bool ShareCheckPage::AcceptsDestination(const QUrl &url)
+{
+    if (url == BlankPage())
+        return m_leaving;
+    // The visit's own load, and the netdisk's redirects on its share hosts.
+    if (m_awaitingDocument && SiteFacts::IsShareHostAddress(url))
+        return true;
+    // A redirect elsewhere ends the visit refused. Once the document has come, the page goes
+    // nowhere by itself: a refresh or a late redirect would be a second request.
+    if (m_awaitingDocument)
+        m_refused = true;
+    return false;
+}
+
+QUrl ShareCheckPage::BlankPage()
+{
+    return QUrl(QStringLiteral("about:blank"));
+}
+
+void ShareCheckPage::LeaveShare()
+{
+    // Outside the engine's notification that may have ended the visit; busy until it is done.
+    m_leavePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_leavePending = false;
+            if (m_callback)
+                return; // a new visit has the page (it has left the share already)
+            m_leaving = true;
+            m_loading = true;
+            m_page->triggerAction(QWebEnginePage::Stop);
+            m_page->load(BlankPage());
+        },
+        Qt::QueuedConnection);
 }
 
 void ShareCheckPage::OnLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loading = true;
         return;
+    }
     m_loading = false;
-    // The end of a load whose visit was answered already (a time-out) or dropped.
-    if (!m_callback)
+    // The end of the way off the share, of a load whose visit was answered already (a time-out)
+    // or dropped, or of a navigation the page was refused once its document had come.
+    if (!m_callback || !m_awaitingDocument || info.url() == BlankPage())
         return;
+    m_awaitingDocument = false;
 
     ShareVisit visit;
     visit.address = info.url().toString();
@@ -195,7 +225,7 @@ void ShareCheckPage::ReadPage(ShareVisit visit)
                               ReadScriptResult(result, &visit);
                               // Whatever the load said, the document shown is what was read.
                               if (visit.outcome != ShareVisit::Outcome::Failed
-                                  && !IsShareHostAddress(visit.address))
+                                  && !SiteFacts::IsShareHostAddress(QUrl(visit.address)))
                                   visit.outcome = ShareVisit::Outcome::Refused;
                               self->Finish(visit);
                           });
@@ -223,6 +253,8 @@ void ShareCheckPage::Finish(ShareVisit visit)
         return;
     ++m_visit;
     m_limit.stop();
+    m_awaitingDocument = false;
+    LeaveShare();
     // Last: the callback may start the next visit, or drop this page.
     const Browser::ShareCheckCallback callback = std::exchange(m_callback, nullptr);
     callback(visit);

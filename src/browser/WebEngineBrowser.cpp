@@ -4,7 +4,7 @@
 #include "HiddenPage.h"
 #include "ResultLinks.h"
 #include "ShareCheckPage.h"
-#include "WebAddress.h"
+#include "SiteFacts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -228,7 +228,7 @@ QWidget *WebEngineBrowser::View()
 void WebEngineBrowser::CheckShare(const QString &address, ShareCheckCallback callback)
 {
     const QUrl url(address);
-    if (!IsShareHostAddress(url)) {
+    if (!SiteFacts::IsShareHostAddress(url)) {
         ShareVisit refused;
         refused.outcome = ShareVisit::Outcome::Refused;
         refused.address = address;
