@@ -1,13 +1,13 @@
 // How long the real browser takes to read the links of a loaded 10,000-link page in one
 // script round trip (the snapshot that each harvesting pass works on).
 #include "BenchReport.h"
+#include "EventLoopWait.h"
 #include "LocalHttpServer.h"
+#include "WebEngineTestMain.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -26,27 +26,19 @@ QByteArray LargePage()
     return html;
 }
 
-// Runs the event loop until `done` or the timeout; false on timeout.
-template <typename Done>
-bool WaitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The browser only visits the engine's hosts: the engine's host is sent to the local server.
+    quint16 port = 0;
+    const int listener = WebEngineTest::OpenLoopbackListener(&port);
+    if (listener < 0)
+        return 2;
+    WebEngineTest::MapSearchHostTo(port);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    LocalHttpServer server;
+    LocalHttpServer server(listener);
     LocalHttpServer::Response page;
     page.body = LargePage();
     server.Serve(QStringLiteral("/results"), page);
@@ -54,7 +46,7 @@ int main(int argc, char *argv[])
     WebEngineBrowser browser;
     bool loaded = false;
     QObject::connect(&browser, &Browser::DownloadComplete, [&] { loaded = true; });
-    browser.Navigate(server.Url(QStringLiteral("/results")));
+    browser.Navigate(QStringLiteral("http://www.bing.com/results"));
     if (!WaitFor([&] { return loaded; }, 60000)) {
         std::fprintf(stderr, "the page did not load\n");
         return 2;

@@ -17,6 +17,20 @@ for bench in bench_harvest bench_filter bench_link_snapshot bench_share_check; d
     "$build/bench/$bench" 2>/dev/null || status=1
 done
 
+# The whole harvest of a very large result page through the window and the real engine, idle and
+# with both cores kept busy, on an X display with the accessibility bridge on: a session bus of
+# its own with the accessibility bus started in it.
+big_page=
+if [[ -x "$build/bench/bench_big_page" ]]; then
+    echo "A very large result page, idle and with two cores busy (a few minutes)..."
+    big_page=$(env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+                   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session -- \
+                   bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
+                            "$@"; status=$?; kill "$launcher"; exit "$status"' big-page \
+                   "$build/bench/bench_big_page" 2>/dev/null) || status=1
+    echo "$big_page"
+fi
+
 # The program on an X display, each figure against a floor measured in the same run; the
 # table also goes to $build/bench/results.md.
 if [[ -x "$build/bench/bench_desktop" ]]; then
@@ -29,6 +43,12 @@ if [[ -x "$build/bench/bench_desktop" ]]; then
         echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(free -m | awk '/^Mem:/ {print $2}') MiB memory, Xvfb, Qt $(qtpaths6 --qt-version 2>/dev/null || echo 6)"
         echo
         echo "$table"
+        if [[ -n "$big_page" ]]; then
+            echo
+            echo "## A very large result page"
+            echo
+            echo "$big_page"
+        fi
     } | tee "$build/bench/results.md"
 fi
 exit $status

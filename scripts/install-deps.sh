@@ -24,6 +24,8 @@ packages=(
     xdotool
     openssl
     xclip
+    dbus-daemon
+    at-spi2-core
     libxcb1-dev
 )
 

@@ -67,7 +67,8 @@ HumanCheckWindow::HumanCheckWindow(QWidget *owner)
     connect(escape, &QShortcut::activated, this, &HumanCheckWindow::reject);
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     back->setContext(Qt::WindowShortcut);
-    connect(back, &QShortcut::activated, this, &HumanCheckWindow::BackRequested);
+    // As the button: nothing while there is no page to go back to.
+    connect(back, &QShortcut::activated, m_back, &QPushButton::click);
 }
 
 HumanCheckWindow::~HumanCheckWindow()

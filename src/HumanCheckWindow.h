@@ -35,6 +35,7 @@ Q_SIGNALS:
     // "在浏览器中打开": the user wants the check's page in the default browser.
     void OpenInBrowserRequested();
     // "返回" or Alt+Left: back to the page before (the check) from a page the user went to.
+    // The owner keeps the button enabled only while there is such a page.
     void BackRequested();
 
 protected:

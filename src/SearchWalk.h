@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -27,7 +28,13 @@ class PacingTimer;
 // until it has been harvested: the timer is paused while the browser goes to the next page and
 // is armed again by that page's harvest. Every search ends all the same: the browser stops a
 // load after 15 s, a page still busy after its harvest gets its tick at twice the interval, and
-// a page that never gives an answer is left after `PageGuardMs`.
+// a page not harvested `PageBoundMs` after it was asked for is left then, whatever happened in
+// between. The bounds end the wait, not the data: links of the search's pages that are read
+// after their page was left are still harvested, until the next search starts.
+//
+// The check is shown as soon as its document is parsed, also when a harvested page goes on to
+// it by itself; a tick waits for such a page's new document to be read. The way back in the
+// check's window starts at the check: the pages before it are forgotten when it shows.
 class SearchWalk : public QObject {
     Q_OBJECT
 
@@ -59,8 +66,9 @@ public:
 
     // How long a page may take from being asked for to its first harvest (its load, its read
     // and a late answer to it) before the walk goes on without it.
-    static constexpr int PageGuardMs = 30000;
-    // How long a late answer is waited for once a read has been given up.
+    static constexpr int PageBoundMs = 30000;
+    // How long a late answer is waited for once a read has been given up (never past the
+    // page's bound).
     static constexpr int LateAnswerWaitMs = 10000;
 
     SearchWalk(Browser *browser, PacingTimer *timer, Window window, QObject *parent = nullptr);
@@ -83,6 +91,8 @@ public:
 
     static QString Searching();
     static QString SearchDone();
+    // The walk is idle or over, and links of a page it left are still being read.
+    static QString StillReading();
     static QString CompleteHumanCheck();
     static QString StoppedByHumanCheck();
 
@@ -93,14 +103,18 @@ private:
     };
 
     void Read(ReadKind kind);
-    void OnLinks(ReadKind kind, const LinkSnapshot &snapshot);
-    void OnPageGuard();
+    void OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapshot);
+    void OnLeftPageLinks(ReadKind kind, const LinkSnapshot &snapshot);
+    void OnPageBound();
     void OnBusyDeadline();
 
     bool AskFor(const QString &address);
     void HarvestPage(const LinkSnapshot &snapshot);
     void Rearm();
     void ArmTimer();
+    void ShowIdleStatus();
+    void ShortenPageBound(int ms);
+    void TickIfHeld(quint64 read);
     void ShowCheck(const LinkSnapshot &check);
     void CloseCheck();
     void End();
@@ -110,12 +124,27 @@ private:
     PacingTimer *m_timer;
     Window m_window;
     State m_state = State::Ended;
-    // Counts the pages asked for (and searches ended or stopped): a read answers only for the
-    // page it was asked on.
+    // Counts the searches started (and the window's close): answers of another search are
+    // dropped.
+    quint64 m_search = 0;
+    // Counts the pages asked for (and searches ended or stopped): an answer for the page asked
+    // for drives the walk, one for a page left only adds its records.
     quint64 m_page = 0;
+    // Numbers the reads; the harvest reads of this search not answered yet, with their page.
+    quint64 m_reads = 0;
+    QHash<quint64, quint64> m_unanswered;
     // The page asked for has had its first harvest.
     bool m_harvested = false;
-    QTimer m_pageGuard;
-    // Runs the next tick when a harvested page stays busy too long (see Rearm).
-    QTimer m_busyDeadline;
+    // The harvested page began a load of its own: a tick waits until a read made since
+    // (from `m_movedAtRead` on) has answered, or one interval at most (`m_tickHeld`).
+    bool m_pageMoving = false;
+    quint64 m_movedAtRead = 0;
+    bool m_tickHeld = false;
+    // Answers of reads made before the check showed (from `m_checkAtRead` on) never end it.
+    quint64 m_checkAtRead = 0;
+    // Leaves the page asked for at its bound, or earlier once a read of it was given up.
+    QTimer *m_pageBound;
+    // Runs the next tick when a harvested page stays busy too long (see Rearm), or when a tick
+    // waited for a page that moved on by itself.
+    QTimer *m_busyDeadline;
 };

@@ -145,14 +145,11 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     // A screen reader that lands in the search box's text field names it as the box.
     ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
 
-    if (QWidget *view = m_browser->View()) {
-        view->setParent(ui->WebBrowser1);
-        view->setGeometry(ui->WebBrowser1->rect());
+    // The browser's view stays hidden, out of the window, so that the pages it loads know they
+    // are not seen (some hide their results from a reader they believe is looking); only the
+    // check's window shows it.
+    if (QWidget *view = m_browser->View())
         view->setFocusPolicy(Qt::NoFocus);
-        // Parked out of sight, and hidden, so that the pages it loads know they are not seen
-        // (some hide their results from a reader they believe is looking).
-        view->hide();
-    }
 
     ConnectHandlers();
 }
@@ -213,6 +210,7 @@ void TForm1::ConnectHandlers()
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
     connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
+    connect(m_browser, &Browser::HistoryChanged, this, guarded(&TForm1::WebBrowser1HistoryChanged));
     connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShowProgress));
 
     connect(m_recordMenu, &RecordMenu::OpenRequested, this, guarded(&TForm1::ListBox_TitleDblClick));
@@ -388,6 +386,13 @@ void TForm1::WebBrowser1NewWindow2(bool *cancel)
     *cancel = true;
 }
 
+// 返回 in the check's window is there while there is a page to go back to.
+void TForm1::WebBrowser1HistoryChanged()
+{
+    if (m_humanCheck)
+        m_humanCheck->BackButton()->setEnabled(m_browser->CanGoBack());
+}
+
 void TForm1::ScanResultPage(const LinkSnapshot &snapshot)
 {
     QStringList pageLinks;
@@ -434,6 +439,7 @@ void TForm1::WebBrowser1HumanCheck(const LinkSnapshot &check)
         connect(m_humanCheck, &HumanCheckWindow::BackRequested, this,
                 [this] { RunGuarded(m_humanCheck, [this] { HumanCheckBackClick(); }); });
     }
+    WebBrowser1HistoryChanged();
     m_humanCheck->ShowPage(m_browser->View());
 }
 

@@ -55,6 +55,7 @@ public:
     void WebBrowser1DownloadComplete();
     void WebBrowser1DocumentParsed();
     void WebBrowser1NewWindow2(bool *cancel);
+    void WebBrowser1HistoryChanged();
     void ScanResultPage(const LinkSnapshot &snapshot);
     void WebBrowser1HumanCheck(const LinkSnapshot &check);
     void HumanCheckStopClick();

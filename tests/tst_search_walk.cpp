@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QTimer>
 #include <QHash>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +22,7 @@ const QString Planted = u"https://pan.baidu.com/s/1planted"_qs;
 
 const QString Searching = u"正在查询..."_qs;
 const QString Done = u"查询完毕..."_qs;
+const QString Reading = u"正在读取结果..."_qs;
 const QString AskedForCheck = u"请完成人机验证..."_qs;
 const QString Stopped = u"查询已停止：搜索引擎要求人机验证"_qs;
 
@@ -51,6 +53,10 @@ QHash<QString, LinkSnapshot> Documents()
     LinkSnapshot third = Document(Page21, {});
     third.facts.resultList = true;
     documents.insert(u"results3"_qs, third);
+    // A first page without further pages.
+    LinkSnapshot lone = Document(Search, {{Share1, u"one"_qs}});
+    lone.facts.resultList = true;
+    documents.insert(u"lone"_qs, lone);
 
     LinkSnapshot check = Document(u"https://www.bing.com/search?q=x"_qs,
                                   {{Planted, u"planted"_qs}, {u"https://www.bing.com/search?q=y&first=51"_qs, u"6"_qs}});
@@ -93,6 +99,7 @@ private Q_SLOTS:
 private:
     void Step(const QString &step);
     QDialog *CheckWindow() const { return m_form->findChild<QDialog *>(u"HumanCheckWindow"_qs); }
+    QTimer *WalkTimer(const QString &name) const { return m_form->findChild<QTimer *>(name); }
     bool CheckShown() const { return CheckWindow() && CheckWindow()->isVisible(); }
 
     FakeBrowser *m_browser = nullptr;
@@ -115,9 +122,13 @@ void TestSearchWalk::cleanup()
 
 // Steps: "search"; "begin"; "complete:<document>"; "parsed:<document>" (the document of a load
 // under way is parsed); "busy" / "idle"; "hold" (link reads wait), "giveup" (they are given up
-// on), "release" (the page answers, late where given up); "refuse" (the next navigation is
-// refused outright); "tick"; "stop" (停止查询 clicked); "enter-stop" (Enter on a focused
-// 停止查询); "back" (返回).
+// on), "release" (the page answers, late where given up), "release-last" (only the last read
+// held answers); "refuse" (the next navigation is refused outright); "tick"; "stop" (停止查询
+// clicked); "enter-stop" (Enter on a focused 停止查询); "back" (返回 clicked), "alt-left" (Alt+Left
+// in the check's window), "page-back" (the page's own way back: its menu, a mouse button, a
+// script); "bound" (the page's bound is reached now), "deadline" (the due tick's deadline is
+// reached now); "wait:<ms>". And what the user sees on the way: "status:<text>" (panel 0),
+// "back-enabled:<yes|no>" (返回), "bound-within:<ms>" (the page is left within that time).
 void TestSearchWalk::Step(const QString &step)
 {
     const QString name = step.section(u':', 0, 0);
@@ -141,6 +152,8 @@ void TestSearchWalk::Step(const QString &step)
     } else if (name == u"release") {
         m_browser->holdLinks = false;
         m_browser->ReleaseLinks();
+    } else if (name == u"release-last") {
+        m_browser->ReleaseLastLinks();
     } else if (name == u"refuse") {
         m_browser->failingNavigations = 1;
     } else if (name == u"tick") {
@@ -155,11 +168,32 @@ void TestSearchWalk::Step(const QString &step)
             control->setFocus();
             QTest::keyClick(control, Qt::Key_Return);
         } else {
-            const int backs = m_browser->backs;
             QTest::mouseClick(control, Qt::LeftButton);
-            if (name == u"back")
-                QCOMPARE(m_browser->backs, backs + 1);
         }
+    } else if (name == u"alt-left") {
+        QVERIFY(CheckShown());
+        CheckWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(CheckWindow()));
+        QTest::keyClick(CheckWindow(), Qt::Key_Left, Qt::AltModifier);
+    } else if (name == u"page-back") {
+        m_browser->GoBack();
+    } else if (name == u"bound" || name == u"deadline") {
+        QTimer *timer = WalkTimer(name == u"bound" ? u"PageBound"_qs : u"TickDeadline"_qs);
+        QVERIFY(timer && timer->isActive());
+        timer->stop();
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    } else if (name == u"wait") {
+        QTest::qWait(argument.toInt());
+    } else if (name == u"status") {
+        QCOMPARE(StatusText(*m_form, 0), argument);
+    } else if (name == u"back-enabled") {
+        QVERIFY(CheckShown());
+        QCOMPARE(Control<QPushButton>(*CheckWindow(), "Button_Back")->isEnabled(), argument == u"yes");
+    } else if (name == u"bound-within") {
+        QTimer *timer = WalkTimer(u"PageBound"_qs);
+        QVERIFY(timer && timer->isActive());
+        QVERIFY2(timer->remainingTime() <= argument.toInt(),
+                 qPrintable(QString::number(timer->remainingTime())));
     } else {
         QFAIL(qPrintable(u"unknown step "_qs + step));
     }
@@ -194,8 +228,9 @@ void TestSearchWalk::walk_data()
                        u"complete:results1"_qs}
         << QStringList{one} << QStringList{Search} << Done << false << false << true;
     QTest::newRow("detour to a help page and back")
-        << QStringList{u"search"_qs, u"complete:check"_qs, u"complete:privacy"_qs, u"back"_qs,
-                       u"complete:check"_qs}
+        << QStringList{u"search"_qs, u"complete:check"_qs, u"back-enabled:no"_qs,
+                       u"complete:privacy"_qs, u"back-enabled:yes"_qs, u"back"_qs,
+                       u"back-enabled:no"_qs}
         << QStringList{} << QStringList{Search} << AskedForCheck << false << true << false;
     QTest::newRow("a stranger's page is never harvested nor walked")
         << QStringList{u"search"_qs, u"complete:stranger"_qs, u"tick"_qs} << QStringList{}
@@ -235,6 +270,82 @@ void TestSearchWalk::walk_data()
                        u"enter-stop"_qs, u"tick"_qs, u"complete:results2"_qs}
         << QStringList{one} << QStringList{Search, Page11, blank} << Stopped << true << false
         << false;
+
+    // The check's window goes forward only: no way back leads to a page before the check.
+    QTest::newRow("返回 on the check itself: the page before is out of reach")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:check"_qs,
+                       u"back-enabled:no"_qs, u"back"_qs, u"alt-left"_qs, u"page-back"_qs}
+        << QStringList{one} << QStringList{Search, Page11} << AskedForCheck << false << true
+        << false;
+    QTest::newRow("the last search's pages are out of reach of the next one's check")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"tick"_qs, u"complete:results3"_qs, u"tick"_qs, u"search"_qs,
+                       u"complete:check"_qs, u"back"_qs, u"page-back"_qs, u"page-back"_qs}
+        << QStringList{} << QStringList{Search, Page11, Page21, blank, Search} << AskedForCheck
+        << false << true << false;
+    QTest::newRow("a read made before the check showed lists its shares, the check stays")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"hold"_qs,
+                       u"complete:results2"_qs, u"giveup"_qs, u"complete:check"_qs,
+                       u"release-last"_qs, u"release"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11} << AskedForCheck << false << true
+        << false;
+
+    // Every search ends: a page is left at its bound, whatever its reads do meanwhile.
+    QTest::newRow("reads given up again and again never put the bound off")
+        << QStringList{u"search"_qs, u"hold"_qs, u"complete:results1"_qs, u"giveup"_qs,
+                       u"bound-within:10000"_qs, u"wait:200"_qs, u"begin"_qs,
+                       u"complete:results1"_qs, u"giveup"_qs, u"bound-within:9850"_qs,
+                       u"bound"_qs, u"status:"_qs + Reading}
+        << QStringList{} << QStringList{Search, blank} << Reading << true << false << false;
+    QTest::newRow("a page that never answers is left at its bound")
+        << QStringList{u"search"_qs, u"begin"_qs, u"bound"_qs} << QStringList{}
+        << QStringList{Search, blank} << Done << true << false << false;
+
+    // The bounds end the wait, not the data.
+    QTest::newRow("answer after the page's bound, last page")
+        << QStringList{u"search"_qs, u"hold"_qs, u"complete:lone"_qs, u"giveup"_qs, u"bound"_qs,
+                       u"status:"_qs + Reading, u"release"_qs}
+        << QStringList{one} << QStringList{Search, blank} << Done << true << false << false;
+    QTest::newRow("answer after the page's bound, a later page already asked for")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"hold"_qs,
+                       u"complete:results2"_qs, u"giveup"_qs, u"bound"_qs, u"begin"_qs,
+                       u"status:"_qs + Searching, u"release"_qs, u"complete:results3"_qs,
+                       u"status:"_qs + Done, u"tick"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21, blank} << Done << true
+        << false << false;
+    QTest::newRow("answers of the search before are not this one's")
+        << QStringList{u"search"_qs, u"hold"_qs, u"complete:lone"_qs, u"bound"_qs, u"search"_qs,
+                       u"release"_qs}
+        << QStringList{} << QStringList{Search, blank, Search} << Searching << false << false
+        << false;
+
+    // A harvested page that goes on to the check by itself.
+    QTest::newRow("check reached after the harvest: shown once parsed")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"begin"_qs, u"parsed:check"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11} << AskedForCheck << false << true
+        << false;
+    QTest::newRow("check reached after the harvest: a tick in between waits for it")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"begin"_qs, u"tick"_qs, u"parsed:check"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11} << AskedForCheck << false << true
+        << false;
+    QTest::newRow("check reached after the harvest of the last page: the search waits for it")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"tick"_qs, u"complete:results3"_qs, u"begin"_qs, u"tick"_qs,
+                       u"parsed:check"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21} << AskedForCheck << false
+        << true << false;
+    QTest::newRow("a harvested page going on to another result page: the tick comes once read")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"begin"_qs, u"tick"_qs, u"parsed:results3"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21} << Searching << false
+        << false << false;
+    QTest::newRow("a harvested page going on that is never read: the tick comes an interval later")
+        << QStringList{u"search"_qs, u"complete:results1"_qs, u"tick"_qs, u"complete:results2"_qs,
+                       u"begin"_qs, u"tick"_qs, u"deadline"_qs}
+        << QStringList{one, two} << QStringList{Search, Page11, Page21} << Searching << false
+        << false << false;
 
     // Cases that held before, kept.
     QTest::newRow("check on page 2, passed: the queue is kept")

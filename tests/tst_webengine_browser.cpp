@@ -4,8 +4,10 @@
 #include "LocalHttpServer.h"
 #include "Unit1.h"
 #include "WebEngineTestMain.h"
+#include "browser/DeferredBrowser.h"
 #include "browser/WebEngineBrowser.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -156,6 +159,7 @@ private Q_SLOTS:
     void read_links_results_data();
     void read_links_results();
     void page_counts_as_hidden_unless_shown();
+    void hidden_page_has_a_desktop_window();
     void read_links_ignores_page_tampering_data();
     void read_links_ignores_page_tampering();
     void read_document_facts_data();
@@ -179,6 +183,9 @@ private Q_SLOTS:
     void a_page_that_never_answers_is_read_as_unreadable();
     void late_answer_of_a_busy_page_data();
     void late_answer_of_a_busy_page();
+    void history_can_be_cut_at_the_page_shown();
+    void navigating_again_before_the_last_load_began_data();
+    void navigating_again_before_the_last_load_began();
     void navigate_only_visits_web_pages_data();
     void navigate_only_visits_web_pages();
     void page_stays_on_the_engine_data();
@@ -393,6 +400,17 @@ void TestWebEngineBrowser::read_links_results_data()
         << Html(QStringLiteral("<ol><li class=\"b_algo\"><h2><a href=\"/a\">t</a></h2><p>%1</p></li></ol>")
                     .arg(QString(1000, u'x')))
         << QStringList{QStringLiteral("t ") + QString(398, u'x')};
+    // The title comes back from the link's own text: white space of every kind, wherever it
+    // stands, and however long it is.
+    QTest::newRow("a title amid the result, with white space of every kind")
+        << Html(QStringLiteral("<ol><li class=\"b_algo\"><div>百度网盘\u00a0 pan.baidu.com</div>"
+                               "<h2><a href=\"/a\">  资料\u3000 合集\n 2024\u00a0版 </a></h2>"
+                               "<p>提取码：ab12</p></li></ol>"))
+        << QStringList{QStringLiteral("百度网盘 pan.baidu.com 资料 合集 2024 版 提取码：ab12")};
+    QTest::newRow("a title longer than the result's text")
+        << Html(QStringLiteral("<ol><li class=\"b_algo\"><h2><a href=\"/a\">%1</a></h2><p>S</p></li></ol>")
+                    .arg(QStringLiteral("网盘  资料 ").repeated(200)))
+        << QStringList{QStringLiteral("网盘 资料 ").repeated(80).left(400)};
     QTest::newRow("a hidden result still gives its text")
         << Html("<ol style=\"visibility:hidden\"><li class=\"b_algo\"><h2><a href=\"/a\">隐藏</a></h2>"
                 "<p>该分享文件已过期</p></li></ol>")
@@ -418,6 +436,26 @@ void TestWebEngineBrowser::read_links_results()
     for (const DocumentLink &link : snapshot->links)
         texts.append(link.resultText);
     QCOMPARE(texts, expected);
+}
+
+// The page the program searches with, made after the window's first paint and never shown, has
+// a desktop browser's window all the same: without one, the engine lays a page out in next to
+// no width, and a page of long titles took it minutes.
+void TestWebEngineBrowser::hidden_page_has_a_desktop_window()
+{
+    m_server->ServeHtml(QStringLiteral("/results"), Html("<a href=\"/x\">x</a>"));
+    auto *real = new WebEngineBrowser;
+    auto *deferred = new DeferredBrowser([real] { return real; });
+    TForm1 form(deferred);
+    deferred->CreateAfterFirstPaint(&form);
+    form.show();
+    QTRY_VERIFY_WITH_TIMEOUT(deferred->IsCreated(), LoadTimeout);
+    QVERIFY(Load(*real, SearchHostUrl(QStringLiteral("/results"))));
+
+    QCOMPARE(RunInMainWorld(PageOf(*real), QStringLiteral("innerWidth + 'x' + innerHeight + ' '"
+                                                          " + document.visibilityState")).toString(),
+             QStringLiteral("1280x800 hidden"));
+    QVERIFY(!real->View()->isVisible());
 }
 
 // The window keeps its browser's view hidden: pages see a hidden document, and still load and
@@ -602,6 +640,18 @@ void TestWebEngineBrowser::read_document_facts()
     QCOMPARE(facts.scriptSources, expected.scriptSources);
     QCOMPARE(facts.headings, expected.headings);
     QCOMPARE(facts.formTargets, expected.formTargets);
+
+    // The same without the links.
+    auto factsOnly = std::make_shared<std::optional<LinkSnapshot>>();
+    browser.ReadFacts([factsOnly](const LinkSnapshot &read) { *factsOnly = read; });
+    QTRY_VERIFY_WITH_TIMEOUT(factsOnly->has_value(), LoadTimeout);
+    QVERIFY((*factsOnly)->complete);
+    QVERIFY((*factsOnly)->links.isEmpty());
+    QCOMPARE((*factsOnly)->address, snapshot->address);
+    QCOMPARE((*factsOnly)->facts.resultList, expected.resultList);
+    QCOMPARE((*factsOnly)->facts.captchaBox, expected.captchaBox);
+    QCOMPARE((*factsOnly)->facts.challengeWidget, expected.challengeWidget);
+    QCOMPARE((*factsOnly)->facts.headings, expected.headings);
 }
 
 void TestWebEngineBrowser::new_windows_are_refused_data()
@@ -1051,14 +1101,15 @@ void TestWebEngineBrowser::a_page_that_never_answers_is_read_as_unreadable()
 
 void TestWebEngineBrowser::late_answer_of_a_busy_page_data()
 {
-    QTest::addColumn<bool>("navigateMeanwhile");
-    QTest::newRow("the same document still loaded") << false;
-    QTest::newRow("another page asked for meanwhile") << true;
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("the same document still loaded") << QString();
+    QTest::newRow("another page asked for meanwhile") << u"navigate"_qs;
+    QTest::newRow("the page's process died meanwhile") << u"kill"_qs;
 }
 
 void TestWebEngineBrowser::late_answer_of_a_busy_page()
 {
-    QFETCH(bool, navigateMeanwhile);
+    QFETCH(QString, meanwhile);
     // Once loaded, the page keeps its process busy for 7 s, past the 5 s a read waits.
     m_server->ServeHtml(QStringLiteral("/busy"),
                         Html("<a href=\"/x\">x</a><script>"
@@ -1079,19 +1130,104 @@ void TestWebEngineBrowser::late_answer_of_a_busy_page()
     QVERIFY(!answers.first().complete);
     QVERIFY(!answers.first().late);
 
-    if (navigateMeanwhile) {
-        // The answer still comes from the busy page, but describes a document left behind.
-        QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/next"))));
-        QTest::qWait(1000);
-        QCOMPARE(answers.size(), 1);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, LoadTimeout);
-        QVERIFY(answers.at(1).late);
-        QVERIFY(answers.at(1).complete);
-        QCOMPARE(Pairs(answers.at(1)), (LinkList{{SearchHostUrl(QStringLiteral("/x")), QStringLiteral("x")}}));
-        QTest::qWait(500);
-        QCOMPARE(answers.size(), 2); // answered once more, not again
+    if (meanwhile == u"navigate") {
+        // The page left behind still answers, with the document it was asked about.
+        browser.Navigate(SearchHostUrl(QStringLiteral("/next")));
+    } else if (meanwhile == u"kill") {
+        QSignalSpy terminated(PageOf(browser), &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(pid_t(PageOf(browser)->renderProcessPid()), SIGKILL), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, LoadTimeout);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, LoadTimeout);
+    QVERIFY(answers.at(1).late);
+    if (meanwhile == u"kill") {
+        // The answer can no longer come: the reader learns so.
+        QVERIFY(!answers.at(1).complete);
+        QCOMPARE(Pairs(answers.at(1)), LinkList{});
+    } else {
+        QVERIFY(answers.at(1).complete);
+        QCOMPARE(answers.at(1).address, SearchHostUrl(QStringLiteral("/busy")));
+        QCOMPARE(Pairs(answers.at(1)), (LinkList{{SearchHostUrl(QStringLiteral("/x")), QStringLiteral("x")}}));
+    }
+    QTest::qWait(500);
+    QCOMPARE(answers.size(), 2); // answered once more, not again
+}
+
+void TestWebEngineBrowser::navigating_again_before_the_last_load_began_data()
+{
+    QTest::addColumn<QString>("first");
+    // As when a search ends (the browser goes to its blank page) and the next one is started at
+    // once.
+    QTest::newRow("the blank page, then a page") << u"about:blank"_qs;
+    QTest::newRow("a page, then another") << SearchHostUrl(QStringLiteral("/one"));
+}
+
+void TestWebEngineBrowser::navigating_again_before_the_last_load_began()
+{
+    QFETCH(QString, first);
+    // A large page before, which takes its process a while to leave.
+    QString large;
+    for (int i = 0; i < 2000; ++i)
+        large += QStringLiteral("<li><a href=\"/x%1\">%2</a></li>").arg(i).arg(QString(200, u'x'));
+    m_server->ServeHtml(QStringLiteral("/before"), Html(large));
+    m_server->ServeHtml(QStringLiteral("/one"), Html("<a href=\"/y\">one</a>"));
+    LocalHttpServer::Response slow;
+    slow.body = Html("<a href=\"/z\">two</a>").toUtf8();
+    slow.delayMs = 300;
+    m_server->Serve(QStringLiteral("/two"), slow);
+    WebEngineBrowser browser;
+
+    // The engine takes a few milliseconds to say a load has begun; the second navigation comes
+    // at moments across that time.
+    for (const int gapMs : {0, 10, 20}) {
+        QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/before"))));
+        QSignalSpy complete(&browser, &Browser::DownloadComplete);
+        browser.Navigate(first);
+        QTest::qWait(gapMs);
+        browser.Navigate(SearchHostUrl(QStringLiteral("/two")));
+        // One load is reported, once the second page is there.
+        QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, LoadTimeout);
+        const std::optional<LinkSnapshot> snapshot = ReadSnapshot(browser);
+        QVERIFY(snapshot);
+        QVERIFY2(snapshot->address == SearchHostUrl(QStringLiteral("/two")),
+                 qPrintable(QStringLiteral("%1 after %2 ms").arg(snapshot->address).arg(gapMs)));
+        QCOMPARE(Pairs(*snapshot), (LinkList{{SearchHostUrl(QStringLiteral("/z")), QStringLiteral("two")}}));
+        QTest::qWait(100);
+        QCOMPARE(complete.size(), 1);
+    }
+}
+
+// What the human check's window relies on: the way back can be made to start at the page
+// shown, for 返回 as for the page's own ways back.
+void TestWebEngineBrowser::history_can_be_cut_at_the_page_shown()
+{
+    m_server->ServeHtml(QStringLiteral("/one"), Html("<a href=\"/x\">one</a>"));
+    m_server->ServeHtml(QStringLiteral("/two"), Html("<a href=\"/y\">two</a>"));
+    WebEngineBrowser browser;
+    QSignalSpy changed(&browser, &Browser::HistoryChanged);
+    QVERIFY(!browser.CanGoBack());
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/one"))));
+    QVERIFY(Load(browser, SearchHostUrl(QStringLiteral("/two"))));
+    QTRY_VERIFY_WITH_TIMEOUT(browser.CanGoBack(), LoadTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(PageOf(browser)->action(QWebEnginePage::Back)->isEnabled(), LoadTimeout);
+
+    changed.clear();
+    browser.ClearHistory();
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(!browser.CanGoBack());
+    QCOMPARE(PageOf(browser)->history()->count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!PageOf(browser)->action(QWebEnginePage::Back)->isEnabled(), LoadTimeout);
+
+    // No way back leads to the first page again: not the program's, not the page's menu, not
+    // the page's script.
+    QSignalSpy begun(&browser, &Browser::DownloadBegin);
+    browser.GoBack();
+    PageOf(browser)->triggerAction(QWebEnginePage::Back);
+    RunInMainWorld(PageOf(browser), QStringLiteral("history.back(); history.go(-1); 1"));
+    QTest::qWait(1000);
+    QCOMPARE(begun.size(), 0);
+    QCOMPARE(m_server->RequestsFor(QStringLiteral("/one")).size(), 1);
+    QCOMPARE(PageOf(browser)->url(), QUrl(SearchHostUrl(QStringLiteral("/two"))));
 }
 
 void TestWebEngineBrowser::navigate_only_visits_web_pages_data()

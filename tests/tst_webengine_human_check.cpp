@@ -501,10 +501,10 @@ void TestWebEngineHumanCheck::ServeRoad(const QString &road)
                            + QStringLiteral("<a href=\"/ck/a?u=a1x&amp;first=11\">2</a>") + PageLink(21));
         m_server->Serve(QStringLiteral("/ck/a"), RedirectTo(stranger));
         check = QString();
-    } else if (road == u"check late on page 2") {
+    } else if (road == u"check late on page 2" || road == u"back on the check") {
         check = QString();
         second.body = CheckPage(QStringLiteral("x"), QStringLiteral("t")).toUtf8();
-        second.delayMs = 2500;
+        second.delayMs = road == u"back on the check" ? 0 : 2500;
         verify = RedirectTo(QStringLiteral("/search?q=x&first=11&form=verified"));
         m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(2, QStringLiteral("资料二"))),
                             {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("11")},
@@ -580,6 +580,11 @@ void TestWebEngineHumanCheck::check_roads_data()
         << true;
     QTest::newRow("redirect loop after passing")
         << u"redirect loop after passing"_qs << QStringList() << AskedForCheck << false;
+    // No way back leads to a page before the check: not 返回, Alt+Left, the page's menu, its
+    // script or the mouse's back button.
+    QTest::newRow("返回 on the check itself") << u"back on the check"_qs << all << SearchDone << true;
+    QTest::newRow("返回 twice after an earlier search")
+        << u"back after an earlier search"_qs << all << SearchDone << true;
     QTest::newRow("Enter on a focused 停止查询")
         << u"enter"_qs << QStringList() << StoppedByCheck << true;
     QTest::newRow("a new search while the check shows")
@@ -621,8 +626,48 @@ void TestWebEngineHumanCheck::check_roads()
             ClickVerify(view());
     };
 
+    // Every way back from the check: none may go anywhere.
+    const auto tryWaysBack = [&] {
+        QDialog *window = CheckWindow(form);
+        auto *back = Control<QPushButton>(*window, "Button_Back");
+        QVERIFY(!back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        view()->page()->triggerAction(QWebEnginePage::Back);
+        view()->page()->runJavaScript(QStringLiteral("history.back()"), QWebEngineScript::MainWorld);
+        QWidget *page = view()->focusProxy() ? view()->focusProxy() : view();
+        QTest::mouseClick(page, Qt::BackButton, {}, QPoint(5, 5));
+    };
+
+    if (road == u"back after an earlier search") {
+        // An earlier search that ends at once: its page is the one before the check.
+        const QString old = QueryPrefix + QStringLiteral("old");
+        m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(77, QStringLiteral("旧的"))),
+                            {{QStringLiteral("q"), old}});
+        QLineEdit *edit = Control<QComboBox>(form, "ComboBox_Search")->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("old"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), PageTimeout);
+        QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")),
+                 QStringList{ShareRecord(77, QStringLiteral("旧的"))});
+        edit->clear();
+    }
     StartSearch(form);
-    if (road == u"in-between page") {
+    if (road == u"back on the check" || road == u"back after an earlier search") {
+        WaitForCheckWindow(form);
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype searches = m_server->RequestsFor(QStringLiteral("/search")).size();
+        for (int round = 0; round < 2 && !QTest::currentTestFailed(); ++round) {
+            tryWaysBack();
+            QTest::qWait(1500);
+        }
+        QVERIFY2(shown(), "a way back ended the check");
+        QCOMPARE(StatusText(form, 0), AskedForCheck);
+        QCOMPARE(m_server->RequestsFor(QStringLiteral("/search")).size(), searches);
+        pass();
+    } else if (road == u"in-between page") {
         pass();
         QTest::qWait(1500);
         QVERIFY2(shown(), "the in-between page passed for the results");

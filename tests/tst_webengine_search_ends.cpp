@@ -79,6 +79,8 @@ private Q_SLOTS:
     void search_pressed_again_while_its_page_loads_data();
     void search_pressed_again_while_its_page_loads();
     void new_search_whose_page_never_arrives();
+    void page_that_blocks_then_moves_on_again_and_again();
+    void big_page_read_after_its_bound_is_listed_in_full();
 
 private:
     // Serves `head` and `body` as the first result page of any search, and a second page with
@@ -352,6 +354,66 @@ void TestWebEngineSearchEnds::new_search_whose_page_never_arrives()
     QCOMPARE(Items(titles), QStringList{});
     QCOMPARE(StatusText(form, 1), QStringLiteral("共[0个资源]"));
     QCOMPARE(SearchPages(m_server->Requests()), (QStringList{QueryPrefix + u"term"_qs, QueryPrefix + u"new"_qs}));
+}
+
+void TestWebEngineSearchEnds::page_that_blocks_then_moves_on_again_and_again()
+{
+    // Each time, the page keeps its process busy for 6 s once loaded, past the 5 s a read waits,
+    // and then goes on to another of the engine's pages, which does the same.
+    const QString page = Html(QString(), ShareLink(1, QStringLiteral("一"))
+                                             + QStringLiteral("<script>addEventListener('load', () => setTimeout(() => {"
+                                                              "  const end = Date.now() + 6000; while (Date.now() < end) {}"
+                                                              "  location.href = '/search?q=again&n=' + Date.now(); }, 0));</script>"));
+    m_server->ServeHtml(QStringLiteral("/search"), page);
+
+    TForm1 form(new WebEngineBrowser);
+    Prepare(form, QStringLiteral("极快"));
+    QTest::mouseClick(Control<QPushButton>(form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(form));
+
+    QCOMPARE(Items(Control<QListWidget>(form, "ListBox_Title")), QStringList{ShareRecord(1, QStringLiteral("一"))});
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(form, 0), QStringLiteral("查询完毕..."), SearchTimeout);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[1个资源]"));
+    QCOMPARE(SearchPages(m_server->Requests()).first(), QueryPrefix + u"term"_qs);
+}
+
+void TestWebEngineSearchEnds::big_page_read_after_its_bound_is_listed_in_full()
+{
+    // 5,003 shares with long titles, and a page that keeps its process busy for 25 s once
+    // loaded: its links are read only after the walk has left it (5 s for the read, 10 s more
+    // for its late answer), and the search, which has no further page, has ended.
+    constexpr int Shares = 5003;
+    QString items;
+    QStringList records;
+    for (int i = 0; i < Shares; ++i) {
+        QString title;
+        while (title.size() < 400)
+            title += QStringLiteral("资料合集 第%1部分 pack ").arg(i);
+        title = title.trimmed();
+        items += QStringLiteral("<li class=\"b_algo\"><h2>") + ShareLink(i, title).trimmed()
+                 + QStringLiteral("</h2><p>百度网盘 分享的文件</p></li>\n");
+        records.append(ShareRecord(i, title));
+    }
+    m_server->ServeHtml(QStringLiteral("/search"),
+                        Html(QString(), QStringLiteral("<ol id=\"b_results\">") + items
+                                            + QStringLiteral("</ol><script>addEventListener('load', () => setTimeout(() => {"
+                                                             "  const end = Date.now() + 25000; while (Date.now() < end) {} }, 0));"
+                                                             "</script>")));
+
+    TForm1 form(new WebEngineBrowser);
+    Prepare(form, QStringLiteral("极快"));
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    QTest::mouseClick(Control<QPushButton>(form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(form));
+    // Over, with nothing listed yet: the status does not say it is done.
+    QCOMPARE(titles->count(), 0);
+    QCOMPARE(StatusText(form, 0), QStringLiteral("正在读取结果..."));
+
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), Shares, SearchTimeout);
+    QCOMPARE(Items(titles), records);
+    QCOMPARE(StatusText(form, 1), QStringLiteral("共[%1个资源]").arg(Shares));
+    QCOMPARE(StatusText(form, 0), QStringLiteral("查询完毕..."));
+    QCOMPARE(SearchPages(m_server->Requests()), QStringList{QueryPrefix + u"term"_qs});
 }
 
 SIFTERRA_WEBENGINE_TEST_MAIN(TestWebEngineSearchEnds)

@@ -102,10 +102,22 @@ public:
 
     // Reads the links of the document loaded now. The callback runs later, on the UI thread,
     // and may come after further navigations: callers check that the answer still matters.
-    // A page too busy to answer within 5 s gets an unreadable snapshot marked `givenUp`; if its
-    // answer still comes while the same document is loaded, the callback runs once more with
-    // it, marked `late`.
+    // A page too busy to answer within 5 s gets an unreadable snapshot marked `givenUp`, and
+    // the callback runs once more later, marked `late`: with the page's own answer when it
+    // comes, even after the browser has gone on to other pages, or with an unreadable snapshot
+    // once that answer can no longer come (the page's process died, or what answered was a
+    // later document than the one asked about).
     virtual void ReadLinks(LinksCallback callback) = 0;
+
+    // Reads what the loaded document shows of itself (its address and facts) without its
+    // links: cheap on a page of any size. Answered as ReadLinks is.
+    virtual void ReadFacts(LinksCallback callback)
+    {
+        ReadLinks([callback = std::move(callback)](LinkSnapshot snapshot) {
+            snapshot.links.clear();
+            callback(snapshot);
+        });
+    }
 
     // True while anything is still loading.
     virtual bool Busy() const = 0;
@@ -119,6 +131,10 @@ public:
 
     // Goes back to the previous page of the browser's history, if there is one.
     virtual void GoBack() {}
+    // Whether there is a page to go back to (by GoBack or by the page's own ways back).
+    virtual bool CanGoBack() const { return false; }
+    // Forgets the pages before the loaded one: no way back leads further back than it.
+    virtual void ClearHistory() {}
 
     // Visits a share page, apart from the search's own page, and reports what it found. The
     // callback runs once, later, on the UI thread (a browser that cannot visit shares answers
@@ -144,4 +160,6 @@ Q_SIGNALS:
     // A document asks for a new window; a slot sets *cancel to refuse it. Windows are never
     // opened whatever the answer, this only tells the owner.
     void NewWindow(bool *cancel);
+    // CanGoBack() may have changed.
+    void HistoryChanged();
 };

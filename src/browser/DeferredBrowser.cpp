@@ -48,6 +48,7 @@ void DeferredBrowser::Create()
     connect(m_browser, &Browser::DownloadComplete, this, &Browser::DownloadComplete);
     connect(m_browser, &Browser::NewWindow, this, &Browser::NewWindow);
     connect(m_browser, &Browser::DocumentParsed, this, &Browser::DocumentParsed);
+    connect(m_browser, &Browser::HistoryChanged, this, &Browser::HistoryChanged);
     m_browser->SetLoadLimitEnabled(m_loadLimitEnabled);
 }
 
@@ -61,6 +62,12 @@ void DeferredBrowser::ReadLinks(LinksCallback callback)
 {
     Create();
     m_browser->ReadLinks(std::move(callback));
+}
+
+void DeferredBrowser::ReadFacts(LinksCallback callback)
+{
+    Create();
+    m_browser->ReadFacts(std::move(callback));
 }
 
 bool DeferredBrowser::Busy() const
@@ -97,4 +104,15 @@ void DeferredBrowser::GoBack()
 {
     if (m_browser)
         m_browser->GoBack();
+}
+
+bool DeferredBrowser::CanGoBack() const
+{
+    return m_browser && m_browser->CanGoBack();
+}
+
+void DeferredBrowser::ClearHistory()
+{
+    if (m_browser)
+        m_browser->ClearHistory();
 }

@@ -31,6 +31,7 @@ public:
 
     void Navigate(const QString &address) override;
     void ReadLinks(LinksCallback callback) override;
+    void ReadFacts(LinksCallback callback) override;
     bool Busy() const override;
     void CheckShare(const QString &address, ShareCheckCallback callback) override;
     void DropShareChecks() override;
@@ -40,6 +41,8 @@ public:
     QWidget *View() override;
     void SetLoadLimitEnabled(bool enabled) override;
     void GoBack() override;
+    bool CanGoBack() const override;
+    void ClearHistory() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

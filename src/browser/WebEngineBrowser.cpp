@@ -6,10 +6,13 @@
 #include "ShareCheckPage.h"
 #include "SiteFacts.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -17,15 +20,10 @@
 
 namespace {
 
-// Returns {links, results, address, facts}: links is [href, text, inHeading, result, href, ...]
-// for the document's links in document order, stopping with a null entry at a link that cannot
-// be read, where result is the index in results of the text of the search result the link sits
-// in, or -1; address is the document's own; facts are the signs of the engine's human check (see
-// DocumentFacts), or null when they could not be read. Runs in its own script world, so the
-// page's scripts cannot change what it sees (though they can shape the document it reads).
-const QString LinkScript = QStringLiteral(R"JS(
-(function () {
-    const facts = function () {
+// The signs of the engine's human check (see DocumentFacts) that a document shows, as a script
+// function; it throws on a document without the usual parts.
+const QString FactsFunction = QStringLiteral(R"JS(
+    function () {
         const clip = function (text) {
             return String(text || '').replace(/\s+/g, ' ').trim().slice(0, 200);
         };
@@ -65,12 +63,24 @@ const QString LinkScript = QStringLiteral(R"JS(
             headings: headings,
             formTargets: targets
         };
-    };
+    }
+)JS");
+
+// Returns {links, results, address, facts, since}: links is [href, text, inHeading, result,
+// href, ...] for the document's links in document order, stopping with a null entry at a link
+// that cannot be read, where result is the number of the search result the link sits in, or -1;
+// results is [text, link, at, text, ...] for each result (see ResultTextOf); address is the
+// document's own; facts are the document's facts, or null when they could not be read; since is
+// when the document began loading. Runs in its own script world, so the page's scripts cannot
+// change what it sees (though they can shape the document it reads).
+const QString LinkScript = QStringLiteral(R"JS(
+(function () {
+    const facts = )JS") + FactsFunction + QStringLiteral(R"JS(;
 
     // The search result a link sits in: the engine's own result item, else the nearest list
-    // item or article. Its text is read once for all its links, and cut short, so that a huge
-    // page cannot make the answer huge.
-    const results = [];
+    // item or article, with the numbers of its links.
+    const resultElements = [];
+    const resultLinks = [];
     const resultIndex = new Map();
     // A result hidden by the page's styles has no visible text: its text nodes stand in, a blank
     // between those of different blocks, so that a code and the word after it stay apart.
@@ -86,20 +96,22 @@ const QString LinkScript = QStringLiteral(R"JS(
         }
         return text;
     };
-    const resultOf = function (link) {
+    const resultOf = function (link, number) {
         const result = link.closest('li.b_algo') || link.closest('li, article');
         if (!result)
             return -1;
         let index = resultIndex.get(result);
         if (index === undefined) {
-            let text = String(result.innerText || '');
-            if (text.trim() === '')
-                text = hiddenText(result);
-            index = results.length;
-            results.push(text.replace(/\s+/g, ' ').trim().slice(0, 400));
+            index = resultElements.length;
+            resultElements.push(result);
+            resultLinks.push([]);
             resultIndex.set(result, index);
         }
+        resultLinks[index].push(number);
         return index;
+    };
+    const collapse = function (text) {
+        return text.replace(/\s+/g, ' ').trim();
     };
 
     const out = [];
@@ -117,8 +129,34 @@ const QString LinkScript = QStringLiteral(R"JS(
         // the text they hold stands in for it.
         if (text.trim() === '')
             text = String(link.textContent || '').replace(/\s+/g, ' ').trim();
-        out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null, resultOf(link));
+        out.push(href, text, link.closest('h1, h2, h3, h4, h5, h6') !== null, resultOf(link, i));
     }
+
+    // Each result's text, read once for all its links and cut short, so that a huge page cannot
+    // make the answer huge. Its title is the text of one of its links, sent already: it goes
+    // without that text, with the link's number and where the text stood.
+    const results = [];
+    for (let r = 0; r < resultElements.length; ++r) {
+        let text = String(resultElements[r].innerText || '');
+        if (text.trim() === '')
+            text = hiddenText(resultElements[r]);
+        text = collapse(text);
+        let title = -1, at = 0, length = 0;
+        for (const number of resultLinks[r]) {
+            const own = collapse(out[4 * number + 1]);
+            const found = own.length > length ? text.indexOf(own) : -1;
+            if (found >= 0 && found < 400) {
+                title = number;
+                at = found;
+                length = own.length;
+            }
+        }
+        if (title < 0)
+            results.push(text.slice(0, 400), -1, 0);
+        else
+            results.push(text.slice(0, at) + text.slice(at + length, Math.max(at + length, 400)), title, at);
+    }
+
     let read = null;
     try {
         read = facts();
@@ -130,13 +168,79 @@ const QString LinkScript = QStringLiteral(R"JS(
 })()
 )JS");
 
-// What the link script gives for each link: its address, its text, whether it is in a heading,
-// and which search result's text is its own.
-constexpr qsizetype LinkEntries = 4;
+// The same answer as LinkScript's without the links: what the document shows of itself.
+const QString FactsScript = QStringLiteral(R"JS(
+(function () {
+    const facts = )JS") + FactsFunction + QStringLiteral(R"JS(;
+    let read = null;
+    try {
+        read = facts();
+    } catch (e) {
+    }
+    return {links: [], results: [], address: String(document.location ? document.location.href : ''),
+            facts: read, since: performance.timeOrigin};
+})()
+)JS");
 
-// A replaced load normally ends a few milliseconds after it is stopped; a page whose process
-// is stuck in a script may not say so, and the new load must not wait for it for ever.
+// What the link script gives for each link: its address, its text, whether it is in a heading,
+// and which search result's text is its own; and for each result: its text without its title,
+// the number of the link whose text the title is (or -1), and where the title stood.
+constexpr qsizetype LinkEntries = 4;
+constexpr qsizetype ResultEntries = 3;
+// How much of a result's text the link script keeps.
+constexpr qsizetype ResultTextChars = 400;
+
+// White space as the link script's regular expressions know it (\s).
+bool IsScriptSpace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680
+           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
+           || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// The link script's collapse(): every run of white space one blank, none at either end.
+QString CollapseLikeScript(const QString &text)
+{
+    QString collapsed;
+    collapsed.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (IsScriptSpace(c.unicode())) {
+            blank = !collapsed.isEmpty();
+            continue;
+        }
+        if (blank)
+            collapsed += u' ';
+        blank = false;
+        collapsed += c;
+    }
+    return collapsed;
+}
+
+// A result's text as the page shows it, cut short: the text sent, with the title put back.
+QString ResultTextOf(const QVariantList &results, qsizetype result, const QList<DocumentLink> &links)
+{
+    const qsizetype at = result * ResultEntries;
+    if (result < 0 || at + ResultEntries > results.size())
+        return QString();
+    const QString rest = results.at(at).toString();
+    const qsizetype title = results.at(at + 1).toLongLong();
+    const qsizetype where = results.at(at + 2).toLongLong();
+    if (title < 0 || title >= links.size() || where < 0 || where > rest.size())
+        return rest.left(ResultTextChars);
+    return (rest.left(where) + CollapseLikeScript(links.at(title).text) + rest.mid(where))
+        .left(ResultTextChars);
+}
+
+// A replaced load normally ends a few milliseconds after it is stopped, and one asked for begins
+// a few milliseconds after; a page whose process is stuck in a script may not say so, and the new
+// load must not wait for it for ever.
 constexpr int ReplacementWaitMs = 2000;
+
+// The hidden page's window: a desktop browser's. A page without a window of its own is laid out
+// in one next to no width, and a long line of text then takes the engine many seconds to break
+// into lines.
+constexpr QSize HiddenViewSize(1280, 800);
 
 // A check page nobody has used for this long is let go (checks come a second or so apart).
 constexpr int CheckPageIdleMs = 10000;
@@ -151,6 +255,23 @@ bool IsSilentAddress(const QUrl &url)
     return url.isEmpty() || url == QUrl(QStringLiteral("about:blank"));
 }
 
+// The engine lowers the priority of the process of a page nobody sees, as of a tab in the
+// background. The hidden page does the user's search: on a busy machine it would take many times
+// longer than a page on screen to lay out and read a large result page.
+const QByteArray NoBackgroundPriority = "--disable-renderer-backgrounding";
+
+// A profile without a storage name is off the record: no cookies, cache or history on disk. The
+// first profile starts the engine, which reads its switches then.
+QWebEngineProfile *NewProfile(QObject *parent)
+{
+    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!switches.split(' ').contains(NoBackgroundPriority)) {
+        switches += (switches.isEmpty() ? "" : " ") + NoBackgroundPriority;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches);
+    }
+    return new QWebEngineProfile(parent);
+}
+
 // Whether the document is parsed: its time origin once it is, else 0. Reading the state is
 // all it does, so it runs in the program's own script world like the link read.
 const QString ParsedScript
@@ -160,8 +281,7 @@ const QString ParsedScript
 
 WebEngineBrowser::WebEngineBrowser(QObject *parent)
     : Browser(parent),
-      // A profile without a storage name is off the record: no cookies, cache or history on disk.
-      m_profile(new QWebEngineProfile(this)),
+      m_profile(NewProfile(this)),
       m_page(new HiddenPage(m_profile, m_profile))
 {
     m_replacementWait.setSingleShot(true);
@@ -200,6 +320,10 @@ WebEngineBrowser::WebEngineBrowser(QObject *parent)
         bool cancel = false;
         Q_EMIT NewWindow(&cancel);
     });
+    connect(m_page->action(QWebEnginePage::Back), &QAction::changed, this,
+            &Browser::HistoryChanged);
+    // Made now, and never shown unless someone shows it: it gives the page its size.
+    View();
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -221,6 +345,7 @@ QWidget *WebEngineBrowser::View()
     if (!m_view) {
         m_view = new QWebEngineView;
         m_view->setPage(m_page);
+        m_view->resize(HiddenViewSize);
     }
     return m_view;
 }
@@ -269,18 +394,21 @@ void WebEngineBrowser::Navigate(const QString &address)
         throw AppError(QStringLiteral("Cannot open the address %1").arg(address));
     // Whatever the current document answers from now on is no longer wanted.
     ++m_document;
-    if (!m_busy && !m_replacement) {
+    if (!m_busy && !m_replacement && !m_loadAsked) {
         Load(url);
         return;
     }
     // The engine reports a load that replaces one under way as part of the old one: it may end
     // the pair with the old load's end and never report the new one's. So the old load is
-    // stopped first, its end passes unreported, and only then does the new one start.
+    // stopped first, its end passes unreported, and only then does the new one start. A load
+    // asked for a moment ago that the engine has not begun yet is stopped as it begins.
     m_replacement = url;
-    if (m_busy && !m_stopping) {
-        m_stopping = true;
+    if (!m_stopping) {
+        if (m_busy) {
+            m_stopping = true;
+            m_page->triggerAction(QWebEnginePage::Stop);
+        }
         m_replacementWait.start();
-        m_page->triggerAction(QWebEnginePage::Stop);
     }
 }
 
@@ -303,7 +431,19 @@ void WebEngineBrowser::SetLoadLimitEnabled(bool enabled)
 
 void WebEngineBrowser::GoBack()
 {
-    m_page->triggerAction(QWebEnginePage::Back);
+    if (CanGoBack())
+        m_page->triggerAction(QWebEnginePage::Back);
+}
+
+bool WebEngineBrowser::CanGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+void WebEngineBrowser::ClearHistory()
+{
+    m_page->history()->clear();
+    Q_EMIT HistoryChanged();
 }
 
 void WebEngineBrowser::PollParsed()
@@ -334,6 +474,7 @@ void WebEngineBrowser::Load(const QUrl &url)
     m_replacementWait.stop();
     m_quietBlank = IsSilentAddress(url);
     m_requestedAtMs = QDateTime::currentMSecsSinceEpoch();
+    m_loadAsked = true;
     m_page->load(url);
 }
 
@@ -345,38 +486,52 @@ void WebEngineBrowser::LoadReplacement()
 
 void WebEngineBrowser::ReadLinks(LinksCallback callback)
 {
+    StartRead(LinkScript, std::move(callback));
+}
+
+void WebEngineBrowser::ReadFacts(LinksCallback callback)
+{
+    StartRead(FactsScript, std::move(callback));
+}
+
+void WebEngineBrowser::StartRead(const QString &script, LinksCallback callback)
+{
     if (m_documentLost) {
         callback(LinkSnapshot{});
         return;
     }
-    auto read = std::make_shared<PendingRead>(PendingRead{std::move(callback), m_document});
+    auto read = std::make_shared<PendingRead>(PendingRead{std::move(callback), m_requestedAtMs,
+                                                          QDateTime::currentMSecsSinceEpoch()});
     m_pendingReads.append(read);
-    m_page->runJavaScript(LinkScript, QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [this, read](const QVariant &result) {
-                              // A load stopped before its page arrived leaves the document
-                              // of before in place: it is none of the new page's links.
-                              const bool older =
-                                  BeganBefore(result, m_requestedAtMs - ClockSlackMs);
-                              Answer(read, older ? LinkSnapshot{} : SnapshotFromScriptResult(result));
+                              Answer(read, SnapshotOf(*read, result));
                           });
     QTimer::singleShot(LinkReadTimeoutMs, this, [this, read] { GiveUp(read); });
+}
+
+LinkSnapshot WebEngineBrowser::SnapshotOf(const PendingRead &read, const QVariant &result)
+{
+    // A load stopped before its page arrived leaves the document of before in place: it is none
+    // of the asked page's links.
+    if (BeganBefore(result, read.requestedAtMs - ClockSlackMs))
+        return LinkSnapshot{};
+    // The page answered so late that a later document did: the one asked about cannot answer
+    // any more.
+    if (read.gaveUp && !BeganBefore(result, read.askedAtMs + ClockSlackMs))
+        return LinkSnapshot{{}, false};
+    return SnapshotFromScriptResult(result);
 }
 
 void WebEngineBrowser::Answer(const Read &read, LinkSnapshot snapshot)
 {
     // Each read is answered once: by the page, by the timeout, or when the process died; a read
-    // given up on may be answered once more, by the page.
+    // given up on is answered once more, by the page or when the page can no longer answer.
     if (!read->callback)
         return;
     m_pendingReads.removeOne(read);
     LinksCallback callback = std::exchange(read->callback, nullptr);
-    if (read->gaveUp) {
-        // A late answer describes the document as it was asked about; once another document
-        // may be loaded, it would put that document's links in the wrong place.
-        if (read->document != m_document)
-            return;
-        snapshot.late = true;
-    }
+    snapshot.late = read->gaveUp;
     callback(snapshot);
 }
 
@@ -410,9 +565,12 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
     snapshot.address = answer.value(QStringLiteral("address")).toString();
     snapshot.facts = FactsFromScriptResult(answer.value(QStringLiteral("facts")));
 
-    const QVariantList resultTexts = answer.value(QStringLiteral("results")).toList();
     const QVariantList values = links.toList();
     snapshot.links.reserve(values.size() / LinkEntries);
+    // Entries left over mean the script stopped at an unreadable link.
+    snapshot.complete = values.size() % LinkEntries == 0;
+    QList<qsizetype> resultOfLink;
+    resultOfLink.reserve(values.size() / LinkEntries);
     for (qsizetype i = 0; i + LinkEntries <= values.size(); i += LinkEntries) {
         const QVariant &href = values.at(i);
         const QVariant &text = values.at(i + 1);
@@ -424,16 +582,24 @@ LinkSnapshot WebEngineBrowser::SnapshotFromScriptResult(const QVariant &result)
         if (href.typeId() != QMetaType::QString || text.typeId() != QMetaType::QString
             || inHeading.typeId() != QMetaType::Bool || !resultIsNumber) {
             snapshot.complete = false;
-            return snapshot;
+            break;
         }
-        const qsizetype resultAt = result.toLongLong();
-        const QString resultText = resultAt >= 0 && resultAt < resultTexts.size()
-                                       ? resultTexts.at(resultAt).toString()
-                                       : QString();
-        snapshot.links.append({href.toString(), text.toString(), inHeading.toBool(), resultText});
+        snapshot.links.append({href.toString(), text.toString(), inHeading.toBool()});
+        resultOfLink.append(result.toLongLong());
     }
-    // Entries left over mean the script stopped at an unreadable link.
-    snapshot.complete = values.size() % LinkEntries == 0;
+
+    // Each result's text once, for all its links.
+    const QVariantList results = answer.value(QStringLiteral("results")).toList();
+    QHash<qsizetype, QString> resultTexts;
+    for (qsizetype i = 0; i < snapshot.links.size(); ++i) {
+        const qsizetype result = resultOfLink.at(i);
+        if (result < 0)
+            continue;
+        auto found = resultTexts.constFind(result);
+        if (found == resultTexts.cend())
+            found = resultTexts.insert(result, ResultTextOf(results, result, snapshot.links));
+        snapshot.links[i].resultText = *found;
+    }
     return snapshot;
 }
 
@@ -481,6 +647,8 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     ++m_document;
     const bool started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (started)
+        m_loadAsked = false;
     if (m_stopping) {
         // The end of a load that a new navigation replaced: it is not reported. The new load
         // starts outside the engine's notification.
@@ -492,8 +660,15 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo &info)
         }
         return;
     }
-    if (m_replacement)
+    if (m_replacement) {
+        // A load asked for before the one that replaces it has begun only now.
+        if (started) {
+            m_stopping = true;
+            m_replacementWait.start();
+            m_page->triggerAction(QWebEnginePage::Stop);
+        }
         return;
+    }
 
     // The blank page the program asked for and the engine's initial empty page are loaded
     // quietly; a blank page that a document loads by itself is not.
@@ -534,15 +709,9 @@ void WebEngineBrowser::OnRenderProcessTerminated()
     m_documentLost = true;
     ++m_document;
     // The engine drops the script calls the dead process had not answered; their callers are
-    // still waiting, and the document they asked about is gone. Reads already given up on have
-    // had their answer.
+    // still waiting, and the document they asked about is gone: a read given up on learns that
+    // its answer will not come.
     const QList<Read> reads = m_pendingReads;
-    for (const Read &read : reads) {
-        if (read->gaveUp) {
-            m_pendingReads.removeOne(read);
-            read->callback = nullptr;
-        } else {
-            Answer(read, LinkSnapshot{});
-        }
-    }
+    for (const Read &read : reads)
+        Answer(read, read->gaveUp ? LinkSnapshot{{}, false} : LinkSnapshot{});
 }

@@ -27,10 +27,13 @@ public:
 
     void Navigate(const QString &address) override;
     void ReadLinks(LinksCallback callback) override;
+    void ReadFacts(LinksCallback callback) override;
     bool Busy() const override { return m_busy; }
     QWidget *View() override;
     void SetLoadLimitEnabled(bool enabled) override;
     void GoBack() override;
+    bool CanGoBack() const override;
+    void ClearHistory() override;
     // Share checks run in a second hidden page of the same profile, made for the first check
     // and let go once checks stop (DropShareChecks, or a while without any).
     void CheckShare(const QString &address, ShareCheckCallback callback) override;
@@ -56,14 +59,19 @@ public:
     static QString UserAgentWithoutEngineName(const QString &userAgent);
 
 private:
-    // A link read under way: who asked, about which document, and whether it was given up on.
+    // A read under way: who asked, when the page it asked about was asked for and when the read
+    // was (milliseconds since the epoch), and whether it was given up on.
     struct PendingRead
     {
         LinksCallback callback;
-        quint64 document = 0;
+        qint64 requestedAtMs = 0;
+        qint64 askedAtMs = 0;
         bool gaveUp = false;
     };
     using Read = std::shared_ptr<PendingRead>;
+
+    void StartRead(const QString &script, LinksCallback callback);
+    static LinkSnapshot SnapshotOf(const PendingRead &read, const QVariant &result);
 
     void Load(const QUrl &url);
     void LoadReplacement();
@@ -83,12 +91,14 @@ private:
     // Set while the blank page the program asked for loads; its loads are not reported.
     bool m_quietBlank = false;
     // Changes whenever the loaded document may have changed (a load began or ended, the
-    // process died), so that a late answer can tell whether it still describes the document.
+    // process died), so that a parse poll's answer can tell whether it still describes the load.
     quint64 m_document = 0;
     // The address to load once the load it replaces has stopped (see Navigate).
     std::optional<QUrl> m_replacement;
     // Set from the Stop that ends a replaced load until that load has ended.
     bool m_stopping = false;
+    // Set from asking the engine for a load until it reports the load's start.
+    bool m_loadAsked = false;
     QTimer m_replacementWait;
     // When the program last asked for a page (milliseconds since the epoch).
     qint64 m_requestedAtMs = 0;

@@ -9,6 +9,42 @@ void FakeBrowser::Navigate(const QString &address)
         throw AppError(QStringLiteral("Navigation failed"));
     }
     navigations.append(address);
+    // The engine loads its blank page quietly; it is an entry all the same.
+    if (address == u"about:blank") {
+        LinkSnapshot blank;
+        blank.address = address;
+        document = blank;
+        Enter(blank);
+    }
+}
+
+void FakeBrowser::Enter(const LinkSnapshot &entry)
+{
+    m_history.resize(m_current + 1);
+    m_history.append(entry);
+    m_current = m_history.size() - 1;
+    Q_EMIT HistoryChanged();
+}
+
+void FakeBrowser::GoBack()
+{
+    ++backs;
+    if (!CanGoBack())
+        return;
+    --m_current;
+    document = m_history.at(m_current);
+    Q_EMIT HistoryChanged();
+    Q_EMIT DownloadBegin();
+    Q_EMIT DownloadComplete();
+}
+
+void FakeBrowser::ClearHistory()
+{
+    ++historyClears;
+    if (m_current >= 0)
+        m_history = {m_history.at(m_current)};
+    m_current = m_history.size() - 1;
+    Q_EMIT HistoryChanged();
 }
 
 void FakeBrowser::ReadLinks(LinksCallback callback)
@@ -22,6 +58,7 @@ void FakeBrowser::ReadLinks(LinksCallback callback)
 void FakeBrowser::Complete(const LinkSnapshot &loaded)
 {
     document = loaded;
+    Enter(loaded);
     Q_EMIT DownloadComplete();
 }
 
@@ -38,14 +75,24 @@ bool FakeBrowser::AskForNewWindow()
     return cancel;
 }
 
+void FakeBrowser::Answer(const HeldRead &read)
+{
+    LinkSnapshot snapshot = read.snapshot;
+    snapshot.late = read.gaveUp;
+    read.callback(snapshot);
+}
+
 void FakeBrowser::ReleaseLinks()
 {
     const auto held = std::exchange(m_heldReads, {});
-    for (const HeldRead &read : held) {
-        LinkSnapshot snapshot = read.snapshot;
-        snapshot.late = read.gaveUp;
-        read.callback(snapshot);
-    }
+    for (const HeldRead &read : held)
+        Answer(read);
+}
+
+void FakeBrowser::ReleaseLastLinks()
+{
+    if (!m_heldReads.isEmpty())
+        Answer(m_heldReads.takeLast());
 }
 
 void FakeBrowser::GiveUpLinks()
