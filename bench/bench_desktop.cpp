@@ -3,8 +3,9 @@
 //  - start-up: from starting the process to its window mapped, against a minimal Qt window;
 //  - idle CPU of the whole process tree over 30 s: after start, against the minimal window,
 //    and after a finished search, against a minimal hidden engine page that loaded the same pages;
-//  - memory: PSS of the whole process tree while the search's shares are checked and after the
-//    search and its checks, against that same page.
+//  - memory: PSS of the whole process tree at rest after start, against the minimal window, and
+//    while the search's shares are checked and after the search and its checks, against that
+//    same page.
 // The search runs against a local server; the window is driven from outside with xdotool.
 // Prints a Markdown table.
 
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int StartupRuns = 5;
+constexpr int StartupRuns = 7;
 constexpr int IdleSeconds = 30;
 constexpr int SettleMs = 3000;
 constexpr int Pages = 10;
@@ -344,6 +345,7 @@ int main(int argc, char *argv[])
     display.WaitForMapped(QStringLiteral("minimal"), 30000);
     Pump(SettleMs);
     const double floorIdleStart = IdleCpuSeconds(floorWindow.Pid(), IdleSeconds);
+    const double floorRestPss = TreePssMiB(floorWindow.Pid());
     Stop(floorWindow);
 
     display.Drain();
@@ -351,6 +353,8 @@ int main(int argc, char *argv[])
     const xcb_window_t window = display.WaitForMapped(QStringLiteral("Sifterra"), 30000);
     Pump(SettleMs);
     const double idleStart = IdleCpuSeconds(program.Pid(), IdleSeconds);
+    // At rest: the window and the engine it started after its first paint, no page loaded.
+    const double restPss = TreePssMiB(program.Pid());
 
     // A 10-page search, then memory and idle.
     server.ClearRequests();
@@ -407,6 +411,8 @@ int main(int argc, char *argv[])
     std::printf("| idle CPU over %d s after a %d-page search and its checks | %.2f s | %.2f s (minimal engine page, same pages) | %s |\n",
                 IdleSeconds, Pages, idleSearch, floorIdleSearch,
                 qPrintable(Ratio(idleSearch, floorIdleSearch)));
+    std::printf("| PSS of the process tree at rest after start | %.0f MiB | %.0f MiB (minimal Qt window) | %s |\n",
+                restPss, floorRestPss, qPrintable(Ratio(restPss, floorRestPss)));
     std::sort(checkingPss.begin(), checkingPss.end());
     std::printf("| PSS of the process tree while checking its %d shares (highest of %lld samples; median %.0f MiB) | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Shares, static_cast<long long>(checkingPss.size()), Median(checkingPss),

@@ -322,6 +322,13 @@ void TForm1::SetStatusText(int panel, const QString &text)
     (panel == 0 ? ui->StatusPanel0 : ui->StatusPanel1)->setText(text);
 }
 
+void TForm1::SearchUnavailable()
+{
+    m_searchUnavailable = true;
+    ui->Button_Search1->setEnabled(false);
+    SetStatusText(1, QStringLiteral("无法创建内置浏览器的私有文件夹，不能查询"));
+}
+
 QString TForm1::VersionText() const
 {
     return ui->Edit_SoftVer->text();
@@ -331,7 +338,7 @@ QString TForm1::VersionText() const
 
 void TForm1::ComboBox_SearchChange()
 {
-    ui->Button_Search1->setEnabled(true);
+    ui->Button_Search1->setEnabled(!m_searchUnavailable);
 }
 
 void TForm1::ComboBox_SearchDblClick()
