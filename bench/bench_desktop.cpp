@@ -294,7 +294,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString sifterra = QStringLiteral(SIFTERRA_PROGRAM);
+    // `--program PATH` measures another build of the program (one of an earlier commit, say)
+    // against the same floors.
+    QString sifterra = QStringLiteral(SIFTERRA_PROGRAM);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype programAt = arguments.indexOf(QStringLiteral("--program"));
+    if (programAt > 0 && programAt + 1 < arguments.size())
+        sifterra = arguments.at(programAt + 1);
     const QString minimalWindow = dir + QStringLiteral("/minimal_window");
     const QString minimalPage = dir + QStringLiteral("/minimal_engine_page");
 
@@ -333,7 +339,7 @@ int main(int argc, char *argv[])
     }
 
     // `bench_desktop startup` stops here.
-    if (QCoreApplication::arguments().contains(QStringLiteral("startup"))) {
+    if (arguments.contains(QStringLiteral("startup"))) {
         std::printf("start-up to window mapped, median of %d: Sifterra %.0f ms, minimal window %.0f ms, %s\n",
                     StartupRuns, Median(programMs), Median(floorMs),
                     qPrintable(Ratio(Median(programMs), Median(floorMs))));

@@ -39,7 +39,8 @@ void UserHome::PinEnvironment()
     PinUnlessSet("XCURSOR_PATH",
                  QStringList{QDir(Variable("XDG_DATA_HOME")).filePath(QStringLiteral("icons")),
                              folder.filePath(QStringLiteral(".icons")),
-                             QStringLiteral("/usr/share/icons"), QStringLiteral("/usr/share/pixmaps")}
+                             QStringLiteral("/usr/share/icons"),
+                             QStringLiteral("/usr/share/pixmaps")}
                      .join(u':'));
     // Read whenever a connection to the X server is opened.
     PinUnlessSet("XAUTHORITY", folder.filePath(QStringLiteral(".Xauthority")));

@@ -25,9 +25,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     qputenv("MESA_GLSL_CACHE_DISABLE", "true");
-    // Qt WebEngine shares its OpenGL context with the widgets; Qt makes that context with the
-    // application object, and only when asked before it exists. This does not load the engine.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // (The OpenGL context that Qt WebEngine shares with the widgets is made when the engine is
+    // loaded, after the window's first paint: see LoadWebEngineBrowser.)
     // The engine reports its OpenGL set-up at every start: nothing a user needs to read.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
