@@ -152,7 +152,10 @@ void EngineHome::RemoveStaleFolders(const QString &parent)
     static const QRegularExpression ours(u"^"_qs + QRegularExpression::escape(NamePrefix())
                                          + u"([1-9][0-9]{0,6})-[A-Za-z0-9]{6}$"_qs);
     const QDir folder(parent);
-    for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    const QStringList names = folder.entryList({NamePrefix() + u'*'},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                               QDir::NoSort);
+    for (const QString &name : names) {
         const QRegularExpressionMatch match = ours.match(name);
         if (!match.hasMatch())
             continue;
