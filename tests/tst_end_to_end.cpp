@@ -76,6 +76,12 @@ bool MakeCertificate(const QString &folder, const QString &host, QSslCertificate
     return !certificate->isNull() && !key->isNull();
 }
 
+// The folders of a user's that the program must leave as it found them.
+const QStringList UserFolders{QStringLiteral("home"),  QStringLiteral("tmp"),
+                              QStringLiteral("cache"), QStringLiteral("config"),
+                              QStringLiteral("data"),  QStringLiteral("state"),
+                              QStringLiteral("runtime")};
+
 // Makes `server` listen on 127.0.0.1 for `host`, with a certificate made for this run in
 // `folder`; false when it failed. The engine refuses the certificate, and has set up its
 // certificate store by then.
@@ -90,6 +96,70 @@ bool ListenSecurely(QSslServer &server, const QString &host, const QString &fold
     tls.setPrivateKey(key);
     server.setSslConfiguration(tls);
     return server.listen(QHostAddress::LocalHost);
+}
+
+// A search's local servers: the engine's search host, and one of the engine's other hosts over
+// https. The first result page loads a script from the second: the engine's first secure
+// connection sets up its certificate store in its home (the certificate, made for this run, is
+// refused; the engine has connected all the same).
+struct SecureSearch
+{
+    LocalHttpServer server;
+    QTemporaryDir tlsFolder;
+    QSslServer secureServer;
+    int handshakes = 0;
+    const QString secureHost = QStringLiteral("r.bing.com");
+
+    SecureSearch()
+    {
+        QObject::connect(&secureServer, &QSslServer::startedEncryptionHandshake,
+                         [this] { ++handshakes; });
+    }
+
+    // False, with the reason in `error`, when a server could not listen.
+    bool Listen(QString *error)
+    {
+        if (!server.IsListening()) {
+            *error = server.ErrorString();
+            return false;
+        }
+        if (!tlsFolder.isValid() || !ListenSecurely(secureServer, secureHost, tlsFolder.path())) {
+            *error = secureServer.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // The first result page: the script, then `links`.
+    void ServeFirstPage(const QString &links)
+    {
+        server.ServeHtml(QStringLiteral("/search"),
+                         Html(QStringLiteral("<script src=\"https://%1/rs/results.js\"></script>")
+                                  .arg(secureHost)
+                              + links));
+    }
+
+    // Both servers' hosts mapped, and the `others` to the search host's server as well.
+    QString ResolverRules(const QStringList &others = {}) const
+    {
+        QStringList rules{QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port()),
+                          QStringLiteral("MAP %1 127.0.0.1:%2").arg(secureHost).arg(secureServer.serverPort())};
+        for (const QString &host : others)
+            rules.append(QStringLiteral("MAP %1 127.0.0.1:%2").arg(host).arg(server.Port()));
+        return rules.join(u',');
+    }
+};
+
+// What is left in the user's folders under `root`, or an empty string.
+QString LeftInUserFolders(const QString &root)
+{
+    QStringList left;
+    for (const QString &folder : UserFolders) {
+        const QStringList entries = Entries(QDir(root).filePath(folder));
+        if (!entries.isEmpty())
+            left.append(folder + u": "_qs + entries.join(u", "_qs));
+    }
+    return left.join(u"; "_qs);
 }
 
 // The engine's folders in `place`, by name.
@@ -217,11 +287,6 @@ private:
     xcb_connection_t *m_connection;
 };
 
-// The folders of a user's that the program must leave as it found them.
-const QStringList UserFolders{QStringLiteral("home"),  QStringLiteral("tmp"),
-                              QStringLiteral("cache"), QStringLiteral("config"),
-                              QStringLiteral("data"),  QStringLiteral("state"),
-                              QStringLiteral("runtime")};
 
 // The shares of the tests' searches as the netdisk shows them: the first gone, the second live.
 // Nothing in the search results says so.
@@ -266,6 +331,10 @@ private:
     void SearchIn(const QString &window, const QString &term);
     QString StartAndSearch(const QProcessEnvironment &environment, const QString &term);
     void Quit(const QString &window);
+    // Serves a search with one share; returns the environment of a user with folders under `root`.
+    QProcessEnvironment OneShareSearch(LocalHttpServer &server, const QTemporaryDir &root);
+    // The engine's one folder under `runtime` is this run's and holds its certificate store.
+    void ExpectEngineFolderWithStore(const QString &runtime);
     // Runs xdotool with the arguments; false when it failed.
     bool XDoTool(const QStringList &arguments, QString *output = nullptr);
     QString WaitForWindow();
@@ -443,6 +512,29 @@ QString TestEndToEnd::StartAndSearch(const QProcessEnvironment &environment, con
     return QTest::currentTestFailed() ? QString() : window;
 }
 
+QProcessEnvironment TestEndToEnd::OneShareSearch(LocalHttpServer &server, const QTemporaryDir &root)
+{
+    [&] {
+        QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
+        QVERIFY(root.isValid());
+    }();
+    server.ServeHtml(QStringLiteral("/search"),
+                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>")));
+    return UserEnvironment(root.path(),
+                           QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port()));
+}
+
+void TestEndToEnd::ExpectEngineFolderWithStore(const QString &runtime)
+{
+    const QStringList folders = EngineFolders(runtime);
+    QCOMPARE(folders.size(), 1);
+    QVERIFY2(folders.first().startsWith(QStringLiteral("sifterra-engine-%1-").arg(m_program.processId())),
+             qPrintable(folders.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(QDir(runtime).filePath(folders.first() + QStringLiteral("/.pki/nssdb"))).isDir(),
+        SearchTimeout);
+}
+
 // 退出 closes the window and ends the program.
 void TestEndToEnd::Quit(const QString &window)
 {
@@ -461,27 +553,14 @@ void TestEndToEnd::Quit(const QString &window)
 // opened in the desktop's browser.
 void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
 {
-    LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-
-    // The engine's real pages are all https, and its first secure connection sets up its
-    // certificate store. This server's certificate, made for this run, is refused; the engine
-    // has connected all the same.
-    QTemporaryDir tlsFolder;
-    QVERIFY(tlsFolder.isValid());
-    const QString secureHost = QStringLiteral("r.bing.com");
-    QSslServer secureServer;
-    int handshakes = 0;
-    connect(&secureServer, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
-    QVERIFY2(ListenSecurely(secureServer, secureHost, tlsFolder.path()),
-             qPrintable(secureServer.errorString()));
-
+    SecureSearch search;
+    QString error;
+    QVERIFY2(search.Listen(&error), qPrintable(error));
+    LocalHttpServer &server = search.server;
     const QString term = QStringLiteral("atlas");
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<script src=\"https://%2/rs/results.js\"></script>"
-                                         "<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
+    search.ServeFirstPage(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"
                                          "<a href=\"/search?q=%1&amp;first=11\">2</a>")
-                              .arg(term, secureHost)));
+                              .arg(term));
     server.ServeHtml(QStringLiteral("/search"),
                      Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=2\">two</a>")),
                      {{QStringLiteral("first"), QStringLiteral("11")}});
@@ -491,12 +570,8 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     // while it runs is gone after.
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    QProcessEnvironment environment = UserEnvironment(
-        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP pan.baidu.com 127.0.0.1:%1,"
-                                    "MAP %2 127.0.0.1:%3")
-                         .arg(server.Port())
-                         .arg(secureHost)
-                         .arg(secureServer.serverPort()));
+    QProcessEnvironment environment
+        = UserEnvironment(root.path(), search.ResolverRules({QStringLiteral("pan.baidu.com")}));
     const QString home = environment.value(QStringLiteral("HOME"));
 
     // The desktop's opener, as the program finds it on the PATH: it notes the home folder it
@@ -528,7 +603,7 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     QTRY_VERIFY_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/search")).size() >= 2, SearchTimeout);
     QCOMPARE(server.RequestsFor(QStringLiteral("/search")).at(1).QueryValue(QStringLiteral("first")),
              QStringLiteral("11"));
-    QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(search.handshakes > 0, SearchTimeout);
     // Once the search has run out of pages, each share is visited once, on the netdisk's host,
     // in the order found, and nothing goes anywhere else.
     QTRY_COMPARE_WITH_TIMEOUT(server.RequestsFor(QStringLiteral("/share/link")).size(), 2, SearchTimeout);
@@ -564,10 +639,7 @@ void TestEndToEnd::a_whole_run_leaves_nothing_on_disk()
     Quit(window);
     if (QTest::currentTestFailed())
         return;
-    for (const QString &folder : UserFolders) {
-        const QStringList left = Entries(root.filePath(folder));
-        QVERIFY2(left.isEmpty(), qPrintable(folder + u": "_qs + left.join(u", "_qs)));
-    }
+    QCOMPARE(LeftInUserFolders(root.path()), QString());
 }
 
 // A start, a search through its pages and an exit as a user makes them print nothing on
@@ -720,49 +792,27 @@ void TestEndToEnd::a_signal_ends_the_program_in_order_data()
 void TestEndToEnd::a_signal_ends_the_program_in_order()
 {
     QFETCH(int, signal);
-    LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-    QTemporaryDir tlsFolder;
-    QVERIFY(tlsFolder.isValid());
-    const QString secureHost = QStringLiteral("r.bing.com");
-    QSslServer secureServer;
-    int handshakes = 0;
-    connect(&secureServer, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
-    QVERIFY2(ListenSecurely(secureServer, secureHost, tlsFolder.path()),
-             qPrintable(secureServer.errorString()));
-    const QString term = QStringLiteral("atlas");
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<script src=\"https://%1/rs/results.js\"></script>"
-                                         "<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>")
-                              .arg(secureHost)));
+    SecureSearch search;
+    QString error;
+    QVERIFY2(search.Listen(&error), qPrintable(error));
+    search.ServeFirstPage(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"));
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    const QString runtime = root.filePath(QStringLiteral("runtime"));
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString window = StartAndSearch(
-        UserEnvironment(root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP %2 127.0.0.1:%3")
-                                         .arg(server.Port())
-                                         .arg(secureHost)
-                                         .arg(secureServer.serverPort())),
-        term);
+    const QString window = StartAndSearch(UserEnvironment(root.path(), search.ResolverRules()),
+                                          QStringLiteral("atlas"));
     QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
-    const QStringList folders = EngineFolders(runtime);
-    QCOMPARE(folders.size(), 1);
-    QVERIFY2(folders.first().startsWith(QStringLiteral("sifterra-engine-%1-").arg(m_program.processId())),
-             qPrintable(folders.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(runtime + u'/' + folders.first() + QStringLiteral("/.pki/nssdb")).isDir(),
-                             SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(search.handshakes > 0, SearchTimeout);
+    ExpectEngineFolderWithStore(root.filePath(QStringLiteral("runtime")));
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(::kill(pid_t(m_program.processId()), signal) == 0);
     QVERIFY2(m_program.waitForFinished(ExitTimeout), "the program did not end");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 128 + signal);
-    for (const QString &folder : UserFolders) {
-        const QStringList left = Entries(root.filePath(folder));
-        QVERIFY2(left.isEmpty(), qPrintable(folder + u": "_qs + left.join(u", "_qs)));
-    }
+    QCOMPARE(LeftInUserFolders(root.path()), QString());
 }
 
 // The program runs on an X server of its own, which goes away after a search: the window
@@ -784,48 +834,29 @@ void TestEndToEnd::losing_the_x_server_leaves_no_folder()
         xserver.waitForFinished(10000);
     });
 
-    LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-    QTemporaryDir tlsFolder;
-    QVERIFY(tlsFolder.isValid());
-    const QString secureHost = QStringLiteral("r.bing.com");
-    QSslServer secureServer;
-    int handshakes = 0;
-    connect(&secureServer, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
-    QVERIFY2(ListenSecurely(secureServer, secureHost, tlsFolder.path()),
-             qPrintable(secureServer.errorString()));
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<script src=\"https://%1/rs/results.js\"></script>"
-                                         "<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>")
-                              .arg(secureHost)));
+    SecureSearch search;
+    QString error;
+    QVERIFY2(search.Listen(&error), qPrintable(error));
+    search.ServeFirstPage(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>"));
 
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    QProcessEnvironment environment = UserEnvironment(
-        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1,MAP %2 127.0.0.1:%3")
-                         .arg(server.Port())
-                         .arg(secureHost)
-                         .arg(secureServer.serverPort()));
+    QProcessEnvironment environment = UserEnvironment(root.path(), search.ResolverRules());
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.remove(QStringLiteral("XAUTHORITY"));
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QString window = StartAndSearch(environment, QStringLiteral("atlas"));
     QVERIFY(!window.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(handshakes > 0, SearchTimeout);
-    const QString runtime = root.filePath(QStringLiteral("runtime"));
-    QCOMPARE(EngineFolders(runtime).size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo(runtime + u'/' + EngineFolders(runtime).first() + QStringLiteral("/.pki/nssdb")).isDir(),
-        SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(search.handshakes > 0, SearchTimeout);
+    ExpectEngineFolderWithStore(root.filePath(QStringLiteral("runtime")));
+    if (QTest::currentTestFailed())
+        return;
 
     xserver.terminate();
     QVERIFY(xserver.waitForFinished(20000));
     QVERIFY2(m_program.waitForFinished(ExitTimeout), "the program did not end with its X server");
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    for (const QString &folder : UserFolders) {
-        const QStringList left = Entries(root.filePath(folder));
-        QVERIFY2(left.isEmpty(), qPrintable(folder + u": "_qs + left.join(u", "_qs)));
-    }
+    QCOMPARE(LeftInUserFolders(root.path()), QString());
 }
 
 // Folders of earlier runs that ended without removing theirs (killed outright, say) go at the
@@ -868,13 +899,10 @@ void TestEndToEnd::a_start_removes_folders_of_ended_runs()
 void TestEndToEnd::without_a_private_folder_the_engine_never_starts()
 {
     LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>")));
     QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QProcessEnvironment environment = UserEnvironment(
-        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port()));
+    QProcessEnvironment environment = OneShareSearch(server, root);
+    if (QTest::currentTestFailed())
+        return;
     const QString blocked = root.filePath(QStringLiteral("blocked"));
     {
         QFile file(blocked);
@@ -906,10 +934,7 @@ void TestEndToEnd::without_a_private_folder_the_engine_never_starts()
                  && printed.first().contains(blocked + QStringLiteral("/runtime"))
                  && printed.first().contains(blocked + QStringLiteral("/tmp")),
              qPrintable(printed.first()));
-    for (const QString &folder : UserFolders) {
-        const QStringList left = Entries(root.filePath(folder));
-        QVERIFY2(left.isEmpty(), qPrintable(folder + u": "_qs + left.join(u", "_qs)));
-    }
+    QCOMPARE(LeftInUserFolders(root.path()), QString());
 }
 
 // The user's cursor theme lives in the real home; the pointer takes the hand over a link label
@@ -917,13 +942,10 @@ void TestEndToEnd::without_a_private_folder_the_engine_never_starts()
 void TestEndToEnd::the_users_cursor_theme_is_found_once_the_engine_runs()
 {
     LocalHttpServer server;
-    QVERIFY2(server.IsListening(), qPrintable(server.ErrorString()));
-    server.ServeHtml(QStringLiteral("/search"),
-                     Html(QStringLiteral("<a href=\"http://pan.baidu.com/share/link?shareid=1\">one</a>")));
     QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QProcessEnvironment environment = UserEnvironment(
-        root.path(), QStringLiteral("MAP www.bing.com 127.0.0.1:%1").arg(server.Port()));
+    QProcessEnvironment environment = OneShareSearch(server, root);
+    if (QTest::currentTestFailed())
+        return;
     environment.insert(QStringLiteral("XCURSOR_THEME"), QStringLiteral("sifterra-test"));
     const QString cursors = root.filePath(QStringLiteral("home/.icons/sifterra-test/cursors"));
     QVERIFY(QDir().mkpath(cursors));
