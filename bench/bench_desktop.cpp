@@ -352,6 +352,7 @@ int main(int argc, char *argv[])
     Pump(SettleMs);
     const double floorIdleStart = IdleCpuSeconds(floorWindow.Pid(), IdleSeconds);
     const double floorRestPss = TreePssMiB(floorWindow.Pid());
+    const double floorRestPrivate = TreePrivateMiB(floorWindow.Pid());
     Stop(floorWindow);
 
     display.Drain();
@@ -361,6 +362,7 @@ int main(int argc, char *argv[])
     const double idleStart = IdleCpuSeconds(program.Pid(), IdleSeconds);
     // At rest: the window and the engine it started after its first paint, no page loaded.
     const double restPss = TreePssMiB(program.Pid());
+    const double restPrivate = TreePrivateMiB(program.Pid());
 
     // A 10-page search, then memory and idle.
     server.ClearRequests();
@@ -392,6 +394,7 @@ int main(int argc, char *argv[])
     // The last page is read, the next tick finds the queue empty, the last check is answered.
     Pump(6000 + SettleMs);
     const double pss = TreePssMiB(program.Pid());
+    const double searchPrivate = TreePrivateMiB(program.Pid());
     const double idleSearch = IdleCpuSeconds(program.Pid(), IdleSeconds);
     Stop(program);
 
@@ -404,6 +407,7 @@ int main(int argc, char *argv[])
     }
     Pump(2000 + SettleMs);
     const double floorPss = TreePssMiB(page.Pid());
+    const double floorPrivate = TreePrivateMiB(page.Pid());
     const double floorIdleSearch = IdleCpuSeconds(page.Pid(), IdleSeconds);
     Stop(page);
 
@@ -419,12 +423,16 @@ int main(int argc, char *argv[])
                 qPrintable(Ratio(idleSearch, floorIdleSearch)));
     std::printf("| PSS of the process tree at rest after start | %.0f MiB | %.0f MiB (minimal Qt window) | %s |\n",
                 restPss, floorRestPss, qPrintable(Ratio(restPss, floorRestPss)));
+    std::printf("| memory private to the process tree at rest after start | %.0f MiB | %.0f MiB (minimal Qt window) | %s |\n",
+                restPrivate, floorRestPrivate, qPrintable(Ratio(restPrivate, floorRestPrivate)));
     std::sort(checkingPss.begin(), checkingPss.end());
     std::printf("| PSS of the process tree while checking its %d shares (highest of %lld samples; median %.0f MiB) | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Shares, static_cast<long long>(checkingPss.size()), Median(checkingPss),
                 checkingPss.last(), floorPss, qPrintable(Ratio(checkingPss.last(), floorPss)));
     std::printf("| PSS of the process tree after a %d-page search and its checks | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Pages, pss, floorPss, qPrintable(Ratio(pss, floorPss)));
+    std::printf("| memory private to the process tree after a %d-page search and its checks | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
+                Pages, searchPrivate, floorPrivate, qPrintable(Ratio(searchPrivate, floorPrivate)));
     std::printf("\nStart-up samples (ms): Sifterra");
     for (const double ms : programMs)
         std::printf(" %.0f", ms);
