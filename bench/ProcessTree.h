@@ -61,8 +61,9 @@ inline double TreeCpuSeconds(int root)
     return double(total) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Proportional set size of the whole tree, in MiB.
-inline double TreePssMiB(int root)
+// The sum over the whole tree of the memory figures whose names start with one of `fields` in
+// each process's smaps_rollup, in MiB.
+inline double TreeMemoryMiB(int root, const QList<QByteArray> &fields)
 {
     qint64 kib = 0;
     for (const int pid : ProcessTree(root)) {
@@ -70,9 +71,24 @@ inline double TreePssMiB(int root)
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                kib += line.mid(4).trimmed().split(' ').first().toLongLong();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && fields.contains(line.left(colon)))
+                kib += line.mid(colon + 1).trimmed().split(' ').first().toLongLong();
         }
     }
     return double(kib) / 1024.0;
+}
+
+// Proportional set size of the whole tree, in MiB. Pages shared with processes outside the
+// tree (libraries other programs map too) count in part, so it moves with what else runs.
+inline double TreePssMiB(int root)
+{
+    return TreeMemoryMiB(root, {"Pss"});
+}
+
+// Memory of the tree's processes that no process outside the tree shares, in MiB: it does not
+// move with what else runs.
+inline double TreePrivateMiB(int root)
+{
+    return TreeMemoryMiB(root, {"Private_Clean", "Private_Dirty"});
 }

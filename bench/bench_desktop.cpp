@@ -3,8 +3,9 @@
 //  - start-up: from starting the process to its window mapped, against a minimal Qt window;
 //  - idle CPU of the whole process tree over 30 s: after start, against the minimal window,
 //    and after a finished search, against a minimal hidden engine page that loaded the same pages;
-//  - memory: PSS of the whole process tree while the search's shares are checked and after the
-//    search and its checks, against that same page.
+//  - memory: PSS of the whole process tree at rest after start, against the minimal window, and
+//    while the search's shares are checked and after the search and its checks, against that
+//    same page.
 // The search runs against a local server; the window is driven from outside with xdotool.
 // Prints a Markdown table.
 
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int StartupRuns = 5;
+constexpr int StartupRuns = 7;
 constexpr int IdleSeconds = 30;
 constexpr int SettleMs = 3000;
 constexpr int Pages = 10;
@@ -293,7 +294,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString dir = QCoreApplication::applicationDirPath();
-    const QString sifterra = QStringLiteral(SIFTERRA_PROGRAM);
+    // `--program PATH` measures another build of the program (one of an earlier commit, say)
+    // against the same floors.
+    QString sifterra = QStringLiteral(SIFTERRA_PROGRAM);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype programAt = arguments.indexOf(QStringLiteral("--program"));
+    if (programAt > 0 && programAt + 1 < arguments.size())
+        sifterra = arguments.at(programAt + 1);
     const QString minimalWindow = dir + QStringLiteral("/minimal_window");
     const QString minimalPage = dir + QStringLiteral("/minimal_engine_page");
 
@@ -332,7 +339,7 @@ int main(int argc, char *argv[])
     }
 
     // `bench_desktop startup` stops here.
-    if (QCoreApplication::arguments().contains(QStringLiteral("startup"))) {
+    if (arguments.contains(QStringLiteral("startup"))) {
         std::printf("start-up to window mapped, median of %d: Sifterra %.0f ms, minimal window %.0f ms, %s\n",
                     StartupRuns, Median(programMs), Median(floorMs),
                     qPrintable(Ratio(Median(programMs), Median(floorMs))));
@@ -344,6 +351,8 @@ int main(int argc, char *argv[])
     display.WaitForMapped(QStringLiteral("minimal"), 30000);
     Pump(SettleMs);
     const double floorIdleStart = IdleCpuSeconds(floorWindow.Pid(), IdleSeconds);
+    const double floorRestPss = TreePssMiB(floorWindow.Pid());
+    const double floorRestPrivate = TreePrivateMiB(floorWindow.Pid());
     Stop(floorWindow);
 
     display.Drain();
@@ -351,6 +360,9 @@ int main(int argc, char *argv[])
     const xcb_window_t window = display.WaitForMapped(QStringLiteral("Sifterra"), 30000);
     Pump(SettleMs);
     const double idleStart = IdleCpuSeconds(program.Pid(), IdleSeconds);
+    // At rest: the window and the engine it started after its first paint, no page loaded.
+    const double restPss = TreePssMiB(program.Pid());
+    const double restPrivate = TreePrivateMiB(program.Pid());
 
     // A 10-page search, then memory and idle.
     server.ClearRequests();
@@ -382,6 +394,7 @@ int main(int argc, char *argv[])
     // The last page is read, the next tick finds the queue empty, the last check is answered.
     Pump(6000 + SettleMs);
     const double pss = TreePssMiB(program.Pid());
+    const double searchPrivate = TreePrivateMiB(program.Pid());
     const double idleSearch = IdleCpuSeconds(program.Pid(), IdleSeconds);
     Stop(program);
 
@@ -394,6 +407,7 @@ int main(int argc, char *argv[])
     }
     Pump(2000 + SettleMs);
     const double floorPss = TreePssMiB(page.Pid());
+    const double floorPrivate = TreePrivateMiB(page.Pid());
     const double floorIdleSearch = IdleCpuSeconds(page.Pid(), IdleSeconds);
     Stop(page);
 
@@ -407,12 +421,18 @@ int main(int argc, char *argv[])
     std::printf("| idle CPU over %d s after a %d-page search and its checks | %.2f s | %.2f s (minimal engine page, same pages) | %s |\n",
                 IdleSeconds, Pages, idleSearch, floorIdleSearch,
                 qPrintable(Ratio(idleSearch, floorIdleSearch)));
+    std::printf("| PSS of the process tree at rest after start | %.0f MiB | %.0f MiB (minimal Qt window) | %s |\n",
+                restPss, floorRestPss, qPrintable(Ratio(restPss, floorRestPss)));
+    std::printf("| memory private to the process tree at rest after start | %.0f MiB | %.0f MiB (minimal Qt window) | %s |\n",
+                restPrivate, floorRestPrivate, qPrintable(Ratio(restPrivate, floorRestPrivate)));
     std::sort(checkingPss.begin(), checkingPss.end());
     std::printf("| PSS of the process tree while checking its %d shares (highest of %lld samples; median %.0f MiB) | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Shares, static_cast<long long>(checkingPss.size()), Median(checkingPss),
                 checkingPss.last(), floorPss, qPrintable(Ratio(checkingPss.last(), floorPss)));
     std::printf("| PSS of the process tree after a %d-page search and its checks | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
                 Pages, pss, floorPss, qPrintable(Ratio(pss, floorPss)));
+    std::printf("| memory private to the process tree after a %d-page search and its checks | %.0f MiB | %.0f MiB (minimal engine page, same pages) | %s |\n",
+                Pages, searchPrivate, floorPrivate, qPrintable(Ratio(searchPrivate, floorPrivate)));
     std::printf("\nStart-up samples (ms): Sifterra");
     for (const double ms : programMs)
         std::printf(" %.0f", ms);

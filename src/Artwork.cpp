@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+#include <QImage>
+
 namespace Artwork {
 
 QIcon ProgramIcon()
@@ -13,10 +15,16 @@ QIcon ProgramIcon()
 QPixmap Banner(qreal devicePixelRatio)
 {
     static constexpr QSize Size(683, 97);
-    QIcon banner;
-    banner.addFile(QStringLiteral(":/assets/banner.png"), Size);
-    banner.addFile(QStringLiteral(":/assets/banner@2x.png"), Size * 2);
-    return banner.pixmap(Size, devicePixelRatio);
+    // Only the drawing this density needs is read: reading a picture takes a good part of the
+    // window's start.
+    const bool dense = devicePixelRatio > 1.0;
+    QImage banner(dense ? QStringLiteral(":/assets/banner@2x.png")
+                        : QStringLiteral(":/assets/banner.png"));
+    const QSize pixels = (QSizeF(Size) * (dense ? devicePixelRatio : 1.0)).toSize();
+    if (banner.size() != pixels)
+        banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    banner.setDevicePixelRatio(dense ? devicePixelRatio : 1.0);
+    return QPixmap::fromImage(banner);
 }
 
 } // namespace Artwork

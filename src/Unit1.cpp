@@ -54,6 +54,21 @@ void SubstituteWindowsFonts()
     Q_UNUSED(once);
 }
 
+// The design's fonts, in pixels (the design's file keeps font sizes in points only): the
+// window's text is 15 pixels high, the search caption's, the search button's and the two group
+// boxes' 12. Set as fonts rather than as style sheets: a style sheet over the window restyles
+// every control in it, and made the window's start half as slow again.
+void SetDesignFonts(Ui::TForm1 *ui, QWidget *window)
+{
+    QFont song(QStringLiteral("宋体"));
+    song.setPixelSize(15);
+    window->setFont(song);
+    song.setPixelSize(12);
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->Label1, ui->Button_Search1,
+                                                             ui->GroupBox2, ui->GroupBox1})
+        control->setFont(song);
+}
+
 // Labels take the width their text needs, as the design's auto-sized labels do; the design's
 // width is the least they get.
 void FitLabelsToText(QWidget *window)
@@ -111,7 +126,11 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     SubstituteWindowsFonts();
     InstallComboBoxAccessible();
     ui->setupUi(this);
-    setWindowIcon(Artwork::ProgramIcon());
+    SetDesignFonts(ui, this);
+    // The program's icon, unless the application gives its windows one already (reading its
+    // pictures again would slow the start).
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(Artwork::ProgramIcon());
     // The banner drawn for the density of the screen the window opens on; should the window
     // move to a screen of another density, the label scales it smoothly to its size.
     ui->Image1->setPixmap(Artwork::Banner(devicePixelRatioF()));
@@ -320,6 +339,13 @@ void TForm1::SetStatusText(int panel, const QString &text)
     (panel == 0 ? ui->StatusPanel0 : ui->StatusPanel1)->setText(text);
 }
 
+void TForm1::SearchUnavailable()
+{
+    m_searchUnavailable = true;
+    ui->Button_Search1->setEnabled(false);
+    SetStatusText(1, QStringLiteral("无法创建内置浏览器的私有文件夹，不能查询"));
+}
+
 QString TForm1::VersionText() const
 {
     return ui->Edit_SoftVer->text();
@@ -329,7 +355,7 @@ QString TForm1::VersionText() const
 
 void TForm1::ComboBox_SearchChange()
 {
-    ui->Button_Search1->setEnabled(true);
+    ui->Button_Search1->setEnabled(!m_searchUnavailable);
 }
 
 void TForm1::ComboBox_SearchDblClick()

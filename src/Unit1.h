@@ -44,6 +44,10 @@ public:
 
     PacingTimer *Timer1() const { return m_timer; }
 
+    // The hidden browser cannot be started (it has no private folder to keep its files in):
+    // the status bar says so, and the search stays off.
+    void SearchUnavailable();
+
     // Search box
     void ComboBox_SearchChange();
     void ComboBox_SearchDblClick();
@@ -108,6 +112,7 @@ private:
     FilterBar *m_filterBar;
     SearchWalk *m_walk;
     bool m_searchIsDefault = false;
+    bool m_searchUnavailable = false;
     HumanCheckWindow *m_humanCheck = nullptr;
     ShareChecker *m_checker;
     QProgressBar *m_progress;

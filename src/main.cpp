@@ -1,13 +1,17 @@
+#include "AppError.h"
 #include "Artwork.h"
 #include "DesktopOpener.h"
 #include "EngineHome.h"
 #include "FixedValues.h"
+#include "QuitOnSignals.h"
 #include "Unit1.h"
 #include "browser/BrowserModule.h"
 #include "browser/DeferredBrowser.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -21,15 +25,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     qputenv("MESA_GLSL_CACHE_DISABLE", "true");
-    // Qt WebEngine shares its OpenGL context with the widgets; Qt makes that context with the
-    // application object, and only when asked before it exists. This does not load the engine.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // (The OpenGL context that Qt WebEngine shares with the widgets is made when the engine is
+    // loaded, after the window's first paint: see LoadWebEngineBrowser.)
     // The engine reports its OpenGL set-up at every start: nothing a user needs to read.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(FixedValues::AppTitle);
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
     QApplication::setWindowIcon(Artwork::ProgramIcon());
+    QuitOnSignals quitOnSignals;
 
     // The desktop's browser is started with the user's environment, not the engine's.
     DesktopOpener opener(engineHome.UserEnvironment());
@@ -38,11 +42,21 @@ int main(int argc, char *argv[])
     // By then the window system, the fonts and the desktop's settings have been read under the
     // user's home; the engine gets its own.
     auto *browser = new DeferredBrowser([&engineHome] {
-        engineHome.Enter();
+        if (!engineHome.Enter())
+            throw AppError(QStringLiteral("The web browser has no private folder"));
         return LoadWebEngineBrowser();
     });
     TForm1 form(browser);
-    browser->CreateAfterFirstPaint(&form);
+    if (engineHome.IsReady()) {
+        browser->CreateAfterFirstPaint(&form);
+    } else {
+        // Without a folder of its own the engine would write under the user's home.
+        std::fprintf(stderr,
+                     "sifterra: no private folder for the web browser could be made (%s); the "
+                     "web browser is not started, and searching is off\n",
+                     qPrintable(engineHome.Error()));
+        form.SearchUnavailable();
+    }
     form.show();
     return QApplication::exec();
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void presses_during_a_search_start_nothing();
     void download_begin_shows_searching();
     void new_windows_are_refused();
+    void no_search_without_a_browser();
 
 private:
     void Search(const QString &term);
@@ -224,6 +225,33 @@ void TestSearchLaunch::download_begin_shows_searching()
 void TestSearchLaunch::new_windows_are_refused()
 {
     QVERIFY(m_browser->AskForNewWindow());
+}
+
+// The browser has nowhere to keep its files and is never started: the window says so, and no
+// press, edit or key starts a search.
+void TestSearchLaunch::no_search_without_a_browser()
+{
+    MessageBoxWatcher watcher;
+    m_form->SearchUnavailable();
+    auto *button = Control<QPushButton>(*m_form, "Button_Search1");
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(StatusText(*m_form, 1), u"无法创建内置浏览器的私有文件夹，不能查询"_qs);
+
+    QLineEdit *edit = Control<QComboBox>(*m_form, "ComboBox_Search")->lineEdit();
+    edit->setFocus();
+    TypeText(edit, u"term"_qs);
+    QVERIFY(!button->isEnabled());
+    for (const QString &how : {u"click"_qs, u"enter"_qs, u"accessibility"_qs}) {
+        Press(how);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTest::qWait(400);
+    QVERIFY(m_browser->navigations.isEmpty());
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(StatusText(*m_form, 0), QString());
+    QCOMPARE(StatusText(*m_form, 1), u"无法创建内置浏览器的私有文件夹，不能查询"_qs);
+    QVERIFY(watcher.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestSearchLaunch)

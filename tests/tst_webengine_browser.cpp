@@ -5,6 +5,8 @@
 #include "Unit1.h"
 #include "WebEngineTestMain.h"
 #include "browser/DeferredBrowser.h"
+#include "browser/HiddenPage.h"
+#include "browser/HiddenPageView.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QAction>
@@ -169,6 +171,7 @@ private Q_SLOTS:
     void script_dialogs_do_not_block_data();
     void script_dialogs_do_not_block();
     void attachments_are_not_saved();
+    void file_choosers_are_answered_at_once();
     void failed_load_completes_without_links_data();
     void failed_load_completes_without_links();
     void blank_page_is_silent_data();
@@ -768,6 +771,54 @@ void TestWebEngineBrowser::script_dialogs_do_not_block()
              (LinkList{{SearchHostUrl(QStringLiteral("/before")), QStringLiteral("before")},
                        {SearchHostUrl(QStringLiteral("/after")), afterText}}));
     QCOMPARE(modals.shown, QStringList());
+}
+
+// The engine asks the page which files to hand a file field, and the hidden page answers at once
+// that none were chosen. The engine asks for one file chooser at a time, holding a second until
+// the first is answered: each click on the field is a question of its own only because each is
+// answered.
+void TestWebEngineBrowser::file_choosers_are_answered_at_once()
+{
+    class CountingPage : public HiddenPage
+    {
+    public:
+        using HiddenPage::HiddenPage;
+        QList<QStringList> answers;
+
+    protected:
+        QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                const QStringList &acceptedMimeTypes) override
+        {
+            answers.append(HiddenPage::chooseFiles(mode, oldFiles, acceptedMimeTypes));
+            return answers.last();
+        }
+    };
+    m_server->ServeHtml(QStringLiteral("/field"),
+                        Html(QStringLiteral("<input type=\"file\" style=\"position:absolute;left:0;"
+                                            "top:0;width:300px;height:200px\">")));
+    QWebEngineProfile profile;
+    CountingPage page(&profile);
+    HiddenPageView view;
+    view.setPage(&page);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(m_server->Url(QStringLiteral("/field"))));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, LoadTimeout);
+
+    QWidget *target = view.focusProxy() ? view.focusProxy() : &view;
+    // The engine may take a while before its first picture of the page takes clicks; a user
+    // would click again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(150, 100));
+        if (QTest::qWaitFor([&page] { return !page.answers.isEmpty(); }, 2000))
+            break;
+    }
+    QCOMPARE(page.answers.size(), 1);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(150, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(page.answers.size(), 2, LoadTimeout);
+    QCOMPARE(page.answers, (QList<QStringList>{{}, {}}));
 }
 
 void TestWebEngineBrowser::attachments_are_not_saved()

@@ -7,16 +7,21 @@
 #include "browser/DeferredBrowser.h"
 #include "browser/WebEngineBrowser.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <QWindow>
 
 using Request = LocalHttpServer::Request;
 using Response = LocalHttpServer::Response;
@@ -146,6 +151,8 @@ private Q_SLOTS:
     void check_page_opens_in_the_default_browser();
     void check_roads_data();
     void check_roads();
+    void choosers_in_the_check_page_choose_nothing_data();
+    void choosers_in_the_check_page_choose_nothing();
 
 private:
     // Serves a search whose first page (checkFirst) or second page is answered with the check;
@@ -165,6 +172,8 @@ private:
     void ClickVerify(QWebEngineView *view);
     // Clicks an element of the page with the mouse, until the server is asked for `path`.
     void ClickInPage(QWebEngineView *view, const QString &id, const QString &path);
+    // Clicks the middle of an element of the page with the mouse, once.
+    void ClickOnce(QWebEngineView *view, const QString &id);
     // Serves the roads' search: three result pages, the first of them after a passed check.
     void ServeRoad(const QString &road);
 
@@ -288,23 +297,35 @@ void TestWebEngineHumanCheck::ClickVerify(QWebEngineView *view)
     ClickInPage(view, QStringLiteral("verify"), QStringLiteral("/challenge/verify"));
 }
 
+// Where the element is, as the page lays it out now (asked in the page's own world, like a
+// user who looks at it), or (-1, -1).
+static QPoint ElementCentre(QWebEngineView *view, const QString &id)
+{
+    auto answer = std::make_shared<QVariant>();
+    view->page()->runJavaScript(
+        QStringLiteral("(function () { const box = document.getElementById('%1');"
+                       " if (!box) return null; const r = box.getBoundingClientRect();"
+                       " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            .arg(id),
+        QWebEngineScript::MainWorld, [answer](const QVariant &result) { *answer = result; });
+    if (!QTest::qWaitFor([&] { return answer->isValid(); }, PageTimeout))
+        return QPoint(-1, -1);
+    const QVariantList xy = answer->toList();
+    return xy.size() == 2 ? QPoint(xy.at(0).toInt(), xy.at(1).toInt()) : QPoint(-1, -1);
+}
+
+void TestWebEngineHumanCheck::ClickOnce(QWebEngineView *view, const QString &id)
+{
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint point = ElementCentre(view, id);
+    QVERIFY2(target->rect().contains(point),
+             qPrintable(QStringLiteral("#%1 is at %2,%3, outside the page").arg(id).arg(point.x()).arg(point.y())));
+    QTest::mouseClick(target, Qt::LeftButton, {}, point);
+}
+
 void TestWebEngineHumanCheck::ClickInPage(QWebEngineView *view, const QString &id, const QString &path)
 {
-    // Where the element is, as the page lays it out now (asked in the page's own world, like a
-    // user who looks at it).
-    const auto position = [view, id] {
-        auto answer = std::make_shared<QVariant>();
-        view->page()->runJavaScript(
-            QStringLiteral("(function () { const box = document.getElementById('%1');"
-                           " if (!box) return null; const r = box.getBoundingClientRect();"
-                           " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                .arg(id),
-            QWebEngineScript::MainWorld, [answer](const QVariant &result) { *answer = result; });
-        if (!QTest::qWaitFor([&] { return answer->isValid(); }, PageTimeout))
-            return QPoint(-1, -1);
-        const QVariantList xy = answer->toList();
-        return xy.size() == 2 ? QPoint(xy.at(0).toInt(), xy.at(1).toInt()) : QPoint(-1, -1);
-    };
+    const auto position = [view, id] { return ElementCentre(view, id); };
 
     QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     const qsizetype requests = m_server->RequestsFor(path).size();
@@ -553,6 +574,168 @@ void TestWebEngineHumanCheck::ServeRoad(const QString &road)
                         {{QStringLiteral("q"), QStringLiteral("x")}, {QStringLiteral("first"), QStringLiteral("21")}});
     m_server->ServeHtml(QStringLiteral("/stranger"),
                         ResultPage(ShareLink(66, QStringLiteral("陌生站点的分享")) + PageLink(91)));
+}
+
+// Watches every dialog the program makes and every window that reaches the screen.
+class DialogWatch : public QObject
+{
+public:
+    explicit DialogWatch(QList<QWidget *> known) : m_known(std::move(known))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+
+    int colourDialogs = 0;  // opened
+    int fileDialogs = 0;    // opened
+    QStringList onScreen;   // windows other than the known ones that reached the screen
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            colourDialogs += qobject_cast<QColorDialog *>(watched) != nullptr;
+            fileDialogs += qobject_cast<QFileDialog *>(watched) != nullptr;
+        } else if (event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed()) {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (widget->windowHandle() != window || m_known.contains(widget)
+                        || widget->windowType() == Qt::ToolTip)
+                        continue;
+                    onScreen.append(QString::fromLatin1(widget->metaObject()->className()));
+                    // Closed, as a user would, so that a dialog held open fails the test
+                    // rather than hangs it.
+                    if (auto *dialog = qobject_cast<QDialog *>(widget))
+                        QTimer::singleShot(0, dialog, &QDialog::reject);
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QWidget *> m_known;
+};
+
+// A file chooser and a colour field in the check's page, or in a frame of another host in it,
+// each clicked by the user: no dialog reaches the screen, no file dialog is made at all, nothing
+// is chosen, and the colour field, told at once that its chooser closed, opens it again on the
+// next click. The check can be passed after. (tst_webengine_browser shows each file chooser is
+// answered at once.)
+void TestWebEngineHumanCheck::choosers_in_the_check_page_choose_nothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inFrame");
+    QTest::newRow("file chooser in the page") << u"file"_qs << false;
+    QTest::newRow("colour field in the page") << u"color"_qs << false;
+    QTest::newRow("file chooser in a frame of another host") << u"file"_qs << true;
+    QTest::newRow("colour field in a frame of another host") << u"color"_qs << true;
+}
+
+void TestWebEngineHumanCheck::choosers_in_the_check_page_choose_nothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inFrame);
+    // The field, with a file chosen before (the user's, as far as the page knows); its page
+    // tells the top document of each click, and of each change: how many files the field
+    // holds, or its colour.
+    const QString field = QStringLiteral(
+        "<input id=\"chooser\" type=\"%1\" value=\"#123456\" style=\"position:absolute;left:0;top:0;"
+        "width:100%;height:100%;margin:0;border:0\"><script>"
+        "const field = document.getElementById('chooser');"
+        "if (field.type === 'file') { const chosen = new DataTransfer();"
+        " chosen.items.add(new File(['x'], 'before.txt')); field.files = chosen.files; }"
+        "field.addEventListener('click', function () { top.postMessage('click', '*'); });"
+        "field.addEventListener('change', function () {"
+        " top.postMessage(field.type === 'file' ? 'files:' + field.files.length : 'colour:' + field.value, '*'); });"
+        "</script>").arg(kind);
+    const QString box = QStringLiteral("position:fixed;right:0;bottom:0;width:300px;height:200px;"
+                                       "margin:0;border:0;z-index:9");
+    QString check = CheckPage(QueryPrefix + Term, QStringLiteral("t"));
+    const QString listener = QStringLiteral(
+        "<script>window.answers = []; addEventListener('message', function (e) {"
+        " answers.push(String(e.data)); });</script>");
+    if (inFrame) {
+        m_server->ServeHtml(QStringLiteral("/chooser"), Html({}, field));
+        check.replace(QStringLiteral("</body>"),
+                      listener + QStringLiteral("<iframe id=\"box\" src=\"http://127.0.0.1:%1/chooser\" "
+                                                "style=\"%2\"></iframe></body>").arg(m_server->Port()).arg(box));
+    } else {
+        check.replace(QStringLiteral("</body>"),
+                      listener + QStringLiteral("<div id=\"box\" style=\"%1\">").arg(box) + field
+                          + QStringLiteral("</div></body>"));
+    }
+    m_server->ServeHtml(QStringLiteral("/search"), check, {{QStringLiteral("q"), QueryPrefix + Term}});
+    m_server->ServeHtml(QStringLiteral("/search"), ResultPage(ShareLink(1, QStringLiteral("资料一"))),
+                        {{QStringLiteral("q"), QueryPrefix + Term}, {QStringLiteral("form"), QStringLiteral("verified")}});
+    m_server->Serve(QStringLiteral("/challenge/verify"),
+                    RedirectTo(QStringLiteral("/search?q=site%3Apan.baidu.com%2F%20") + Term
+                               + QStringLiteral("&form=verified")),
+                    {{QStringLiteral("token"), QStringLiteral("t")}});
+
+    ProgramWindow program;
+    TForm1 &form = program.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ReachCheck(form, 0);
+    if (QTest::currentTestFailed())
+        return;
+    auto *view = qobject_cast<QWebEngineView *>(program.browser->View());
+    QVERIFY(view);
+    if (inFrame)
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->RequestsFor(QStringLiteral("/chooser")).size(), 1, PageTimeout);
+    DialogWatch watch({&form, CheckWindow(form)});
+    // What the page has told, the answers that start with `kind` ("click", "files", "colour").
+    const auto answers = [view](const QString &kind) {
+        auto answer = std::make_shared<QVariant>();
+        view->page()->runJavaScript(QStringLiteral("window.answers"), QWebEngineScript::MainWorld,
+                                    [answer](const QVariant &result) { *answer = result; });
+        if (!QTest::qWaitFor([&] { return answer->isValid(); }, PageTimeout))
+            return QStringList{u"no answer"_qs};
+        return answer->toStringList().filter(QRegularExpression(u"^"_qs + kind + u"\\b"_qs));
+    };
+
+    if (kind == u"file") {
+        // Two clicks, each on the field (the page heard them).
+        for (int click = 1; click <= 2; ++click) {
+            ClickOnce(view, QStringLiteral("box"));
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE_WITH_TIMEOUT(answers(u"click"_qs).size(), click, PageTimeout);
+            QTest::qWait(1000);
+        }
+        // Nothing was chosen: the file chosen before stays, unchanged.
+        QCOMPARE(answers(u"files"_qs), QStringList());
+    } else {
+        // Opened once, the field is told at once that the chooser closed: a second click
+        // opens it again (while a chooser is open, the engine opens no other).
+        for (int attempt = 0; attempt < 10 && watch.colourDialogs == 0; ++attempt) {
+            ClickOnce(view, QStringLiteral("box"));
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY_WITH_TIMEOUT(answers(u"click"_qs).size() > attempt, PageTimeout);
+            QTest::qWait(1000);
+        }
+        QCOMPARE(watch.colourDialogs, 1);
+        const qsizetype clicks = answers(u"click"_qs).size();
+        ClickOnce(view, QStringLiteral("box"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(answers(u"click"_qs).size(), clicks + 1, PageTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.colourDialogs, 2, PageTimeout);
+        QTest::qWait(500);
+        // Nothing was chosen: the field kept its colour and heard of no change.
+        QCOMPARE(answers(u"colour"_qs), QStringList());
+    }
+    QCOMPARE(watch.fileDialogs, 0);
+    QCOMPARE(watch.onScreen, QStringList());
+    QVERIFY(CheckWindow(form)->isVisible());
+
+    ClickVerify(view);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!CheckWindow(form)->isVisible(), PageTimeout);
+    QCOMPARE(watch.onScreen, QStringList());
 }
 
 // Each road through the engine's check, walked at the fastest pace: what the user sees at the

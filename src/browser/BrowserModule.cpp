@@ -9,6 +9,11 @@
 #include <QOpenGLContext>
 #include <QStringList>
 
+// QtGui's setter of the application-wide shared OpenGL context, which Qt calls while it builds
+// the application object when Qt::AA_ShareOpenGLContexts is set. It is exported from QtGui (in
+// its public symbol version) but declared only in Qt's private headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace {
 
 // The module's file name and its places relative to the program's folder, set by the build.
@@ -22,13 +27,19 @@ QStringList ModulePlaces()
 }
 
 // Qt WebEngine draws through an OpenGL context shared with the application's windows and
-// cannot start without it. Qt makes that context with the application object when the program
-// asks for it before (see main.cpp).
-void RequireSharedOpenGLContext()
+// cannot start without it. Asked for before the application object exists (the attribute), Qt
+// makes it while it builds that object, and the window waits for it: making an OpenGL context
+// takes longer than the window's whole start. The engine is loaded after the window's first
+// paint, and needs it only from then on, so it is made here. The engine's libraries, loaded
+// next, find it, and have no cause to advise the attribute.
+void ShareOpenGLContexts()
 {
-    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
-    if (!shared || !shared->isValid())
-        throw AppError(QStringLiteral("The web browser found no OpenGL to draw with"));
+    if (!QOpenGLContext::globalShareContext()) {
+        auto *shared = new QOpenGLContext(QCoreApplication::instance());
+        if (!shared->create())
+            throw AppError(QStringLiteral("The web browser found no OpenGL to draw with"));
+        qt_gl_set_global_share_context(shared);
+    }
 }
 
 } // namespace
@@ -42,7 +53,7 @@ Browser *LoadWebEngineBrowser()
             tried.append(path);
             continue;
         }
-        RequireSharedOpenGLContext();
+        ShareOpenGLContexts();
         // Once loaded the module stays for the rest of the run: the engine cannot be unloaded.
         QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);

@@ -87,3 +87,10 @@ void HiddenPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const Q
 {
     // Pages' console chatter is not ours to print.
 }
+
+QStringList HiddenPage::chooseFiles(FileSelectionMode, const QStringList &, const QStringList &)
+{
+    // Nothing chosen, at once: the engine's own chooser would open a file dialog over the
+    // window, in the engine's home folder, and hand a stranger's page whatever was picked.
+    return {};
+}

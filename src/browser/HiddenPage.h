@@ -5,8 +5,10 @@
 #include <functional>
 
 // A page that never shows anything to the user and never leaves the engine: no new windows,
-// no script dialogs, no permissions, no downloads, no certificate exceptions, no unknown
-// schemes handed to the desktop, no local file access, no built-in error pages.
+// no script dialogs, no file choosers, no permissions, no downloads, no certificate exceptions,
+// no unknown schemes handed to the desktop, no local file access, no built-in error pages.
+// (When the page is shown, its view refuses the choosers the engine asks the view for; see
+// HiddenPageView.)
 class HiddenPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ protected:
                           const QString &defaultValue, QString *result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int lineNumber, const QString &sourceID) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
 
 private:
     DestinationRule m_allowed;

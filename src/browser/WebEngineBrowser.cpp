@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "HiddenPage.h"
+#include "HiddenPageView.h"
 #include "ResultLinks.h"
 #include "ShareCheckPage.h"
 #include "SiteFacts.h"
@@ -343,7 +344,7 @@ WebEngineBrowser::~WebEngineBrowser()
 QWidget *WebEngineBrowser::View()
 {
     if (!m_view) {
-        m_view = new QWebEngineView;
+        m_view = new HiddenPageView;
         m_view->setPage(m_page);
         m_view->resize(HiddenViewSize);
     }
