@@ -18,6 +18,7 @@ class QPushButton;
 class RecordMenu;
 class RecordVisibility;
 class ShareChecker;
+class ShareDetailsWindow;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -67,6 +68,7 @@ public:
     void ShowProgress();
     void RecheckSelectedRecord();
     void ResumeChecks();
+    void ShowSelectedRecordDetails();
 
     // Results
     void ListBox_TitleDblClick();
@@ -108,6 +110,7 @@ private:
     SearchWalk *m_walk;
     bool m_searchIsDefault = false;
     HumanCheckWindow *m_humanCheck = nullptr;
+    ShareDetailsWindow *m_detailsWindow = nullptr;
     ShareChecker *m_checker;
     QProgressBar *m_progress;
     // The result pages asked for in this search, the first one included.
