@@ -24,8 +24,6 @@ inline const QString RecordSeparator = QStringLiteral("<|>");
 // least this far apart.
 inline constexpr int ShareCheckLimitMs = 15000;
 inline constexpr int ShareCheckSpacingMs = 1000;
-// A live share page carries what it holds as the JSON argument of this call in a script.
-inline const QString ShareDataCall = QStringLiteral("locals.mset(");
 
 // Pause between two result pages for each choice of network speed.
 struct SpeedInterval

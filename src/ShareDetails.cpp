@@ -1,6 +1,6 @@
 #include "ShareDetails.h"
 
-#include "FixedValues.h"
+#include "SiteFacts.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -129,8 +129,7 @@ namespace {
 // The largest whole number a JSON number holds exactly; sizes beyond it are not believed.
 constexpr qint64 LargestWhole = qint64(1) << 53;
 
-// The netdisk's dates are Beijing time.
-const QTimeZone NetdiskTime(8 * 3600);
+const QTimeZone NetdiskTime(SiteFacts::NetdiskUtcOffsetSeconds);
 
 // Characters a name never shows: controls (line breaks among them), line and paragraph
 // separators, the marks, embeddings, overrides and isolates that reorder text, and halves of
@@ -279,7 +278,7 @@ std::optional<QStringView> ObjectArgument(QStringView text, qsizetype from)
 // would leave them; calls whose argument is no JSON object set nothing.
 QJsonObject PageData(const QStringList &dataScripts)
 {
-    const QString call = FixedValues::ShareDataCall;
+    const QString &call = SiteFacts::ShareDataCall;
     QJsonObject data;
     qsizetype budget = ShareDataLimits::ScriptText;
     for (const QString &script : dataScripts) {
@@ -314,9 +313,11 @@ struct TextExpiry
 
 TextExpiry ExpiryInText(QStringView pageText)
 {
-    static const QRegularExpression Expiry(QStringLiteral(
-        "失效时间\\s*[：:]?\\s*(?:(永久有效)|(\\d{4})\\s*[-/年.]\\s*(\\d{1,2})\\s*[-/月.]\\s*(\\d{1,2})\\s*日?"
-        "(?:\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?)"));
+    static const QRegularExpression Expiry(
+        QRegularExpression::escape(SiteFacts::ShareExpiryLabel) + QStringLiteral("\\s*[：:]?\\s*(?:(")
+        + QRegularExpression::escape(SiteFacts::ShareNeverExpires)
+        + QStringLiteral(")|(\\d{4})\\s*[-/年.]\\s*(\\d{1,2})\\s*[-/月.]\\s*(\\d{1,2})\\s*日?"
+                         "(?:\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?)"));
     const QRegularExpressionMatch match = Expiry.match(pageText.left(20000));
     if (!match.hasMatch())
         return {};

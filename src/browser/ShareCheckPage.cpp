@@ -79,7 +79,7 @@ const QString &ReadScript()
     };
 })()
 )JS")
-        .arg(QStringLiteral("'%1'").arg(FixedValues::ShareDataCall))
+        .arg(QStringLiteral("'%1'").arg(SiteFacts::ShareDataCall))
         .arg(ShareDataLimits::ScriptText);
     return script;
 }
