@@ -115,7 +115,7 @@ QString FileKindWord(FileKind kind)
     case FileKind::Archive:
         return QStringLiteral("压缩包");
     case FileKind::Application:
-        return QStringLiteral("应用");
+        return QStringLiteral("软件");
     case FileKind::Torrent:
         return QStringLiteral("种子");
     case FileKind::Other:

@@ -84,7 +84,8 @@ QString SharedOnText(const ShareDetails &details);
 // "永久有效", "有效期至 2025-07-01", or empty when not known.
 QString ExpiryText(const ShareDetails &details);
 
-// The kind as the user reads it: 视频, 音频, 图片, 文档, 压缩包, 应用, 种子, 其他.
+// The kind as the user reads it (as the filter bar names it too): 视频, 音频, 图片, 文档, 压缩包,
+// 软件, 种子, 其他.
 QString FileKindWord(FileKind kind);
 
 // The kind a file's name gives by its extension (letter case aside); Other when it gives none.
