@@ -2,17 +2,41 @@
 
 #include "RecordItem.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
 
 constexpr int MarkSize = RecordDelegate::MarkSize;
 constexpr int MarkMargin = RecordDelegate::MarkMargin;
+// The summary's distance from the visible edge, and the row's background it takes to its left
+// so that the end of a long row's text does not run into it.
+constexpr int SummaryMargin = 6;
+constexpr int SummaryGap = 12;
+
+QColor Blend(const QColor &a, const QColor &b, double ofA)
+{
+    return QColor::fromRgbF(float(a.redF() * ofA + b.redF() * (1 - ofA)),
+                            float(a.greenF() * ofA + b.greenF() * (1 - ofA)),
+                            float(a.blueF() * ofA + b.blueF() * (1 - ofA)));
+}
 
 } // namespace
+
+RecordDelegate::RecordDelegate(QAbstractItemView *view) : QStyledItemDelegate(view)
+{
+    // Scrolling sideways moves what is drawn by copying it; the summary stays where it is, so
+    // the whole of what shows is drawn again.
+    if (view) {
+        QWidget *viewport = view->viewport();
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, viewport,
+                [viewport] { viewport->update(); });
+    }
+}
 
 QColor ShareMarkColor(ShareStatus status)
 {
@@ -133,6 +157,49 @@ void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (status == ShareStatus::Gone && !selected)
         text.palette.setColor(QPalette::Text, ShareMarkColor(ShareStatus::Gone));
     QStyledItemDelegate::paint(painter, text, index);
+    DrawSummary(painter, row, index);
+}
+
+void RecordDelegate::DrawSummary(QPainter *painter, const QStyleOptionViewItem &row,
+                                 const QModelIndex &index) const
+{
+    const QVariant details = index.data(RecordRoles::Details);
+    if (details.metaType() != QMetaType::fromType<ShareDetails>())
+        return;
+    // Most rows are wider than the list: the summary goes at the right edge of what shows.
+    QRect visible = row.rect;
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(row.widget))
+        visible &= view->viewport()->rect();
+    if (visible.width() <= SummaryMargin + SummaryGap)
+        return;
+    const QFontMetrics metrics(row.font);
+    const QString summary = metrics.elidedText(ShareSummary(details.value<ShareDetails>()),
+                                               Qt::ElideRight, visible.width() / 2);
+    const int width = metrics.horizontalAdvance(summary);
+    const QRect text(visible.right() - SummaryMargin - width + 1, row.rect.top(), width,
+                     row.rect.height());
+    const QRect cover(QPoint(qMax(visible.left(), text.left() - SummaryGap), row.rect.top()),
+                      QPoint(visible.right(), row.rect.bottom()));
+
+    const QWidget *widget = row.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const QPalette::ColorGroup group = !(row.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (row.state & QStyle::State_Active) ? QPalette::Active
+                                                                             : QPalette::Inactive;
+    const bool selected = row.state & QStyle::State_Selected;
+    painter->save();
+    painter->setClipRect(cover);
+    // The row's own background, as the view and the style draw it, over the end of its text.
+    painter->fillRect(cover, row.palette.brush(group, QPalette::Base));
+    QStyleOptionViewItem background(row);
+    background.state &= ~QStyle::State_HasFocus;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    const QColor ink = row.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor paper = row.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+    painter->setPen(Blend(ink, paper, 0.62));
+    painter->setFont(row.font);
+    painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, summary);
+    painter->restore();
 }
 
 QSize RecordDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -26,14 +26,22 @@ RecordItem::RecordItem(const QString &text, const QString &address, const ShareC
 QVariant RecordItem::data(int role) const
 {
     switch (role) {
-    case Qt::AccessibleDescriptionRole:
-        return RecordDescription(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
-                                 StringRole(this, RecordRoles::Code));
-    case Qt::ToolTipRole:
-        return RecordToolTip(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
-                             StringRole(this, RecordRoles::Code),
-                             QListWidgetItem::data(RecordRoles::Checked).toBool(),
-                             StringRole(this, RecordRoles::Reason), RecordOpenAddress(this));
+    case Qt::AccessibleDescriptionRole: {
+        QString description = RecordDescription(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
+                                                 StringRole(this, RecordRoles::Code));
+        if (const std::optional<ShareDetails> details = RecordDetails(this))
+            description += QLatin1Char(' ') + SummaryParts(*details).join(QLatin1Char(' '));
+        return description;
+    }
+    case Qt::ToolTipRole: {
+        QString tip = RecordToolTip(RecordStatus(QListWidgetItem::data(RecordRoles::Status)),
+                                    StringRole(this, RecordRoles::Code),
+                                    QListWidgetItem::data(RecordRoles::Checked).toBool(),
+                                    StringRole(this, RecordRoles::Reason), RecordOpenAddress(this));
+        if (const std::optional<ShareDetails> details = RecordDetails(this))
+            tip += QLatin1Char('\n') + DetailsToolTip(*details);
+        return tip;
+    }
     default:
         return QListWidgetItem::data(role);
     }
@@ -78,6 +86,33 @@ QString RecordToolTip(ShareStatus status, const QString &code, bool checked,
         tip += QStringLiteral("\n提取码：") + code;
     tip += QStringLiteral("\n双击打开：") + opens;
     return tip;
+}
+
+std::optional<ShareDetails> RecordDetails(const QListWidgetItem *item)
+{
+    const QVariant details = item->data(RecordRoles::Details);
+    if (details.metaType() != QMetaType::fromType<ShareDetails>())
+        return std::nullopt;
+    return details.value<ShareDetails>();
+}
+
+QString DetailsToolTip(const ShareDetails &details)
+{
+    constexpr int ListedEntries = 10;
+    QStringList lines = {ShareSummary(details)};
+    QStringList when;
+    for (const QString &text : {SharedOnText(details), ExpiryText(details)}) {
+        if (!text.isEmpty())
+            when.append(text);
+    }
+    if (!when.isEmpty())
+        lines.append(when.join(QStringLiteral(" · ")));
+    for (const ShareEntry &entry : details.entries.first(qMin<qsizetype>(details.entries.size(), ListedEntries)))
+        lines.append(entry.name + QStringLiteral(" — ")
+                     + (entry.isFolder ? QStringLiteral("文件夹") : SizeText(entry.size)));
+    if (details.entryCount > ListedEntries)
+        lines.append(QStringLiteral("……共 %1 项").arg(details.entryCount));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString RecordOpenAddress(const QListWidgetItem *item)

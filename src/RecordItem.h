@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShareCodes.h"
+#include "ShareDetails.h"
 
 #include <QListWidgetItem>
 #include <QString>
@@ -31,13 +32,22 @@ RecordItem *NewRecordItem(const ResultRecord &record);
 ShareStatus RecordStatus(const QVariant &status);
 
 // What a screen reader reads after the record: the status word, and for 有提取码 the word, a
-// blank and the code ("有提取码 x1y2").
+// blank and the code ("有提取码 x1y2"); RecordItem adds what the share holds when it is known
+// ("可打开 12 个文件 3.2 GB").
 QString RecordDescription(ShareStatus status, const QString &code);
 
 // The tooltip: the status in words (and whether it is the engine's), why a visit could not tell
 // or did not happen, the code, and the address a double-click opens.
 QString RecordToolTip(ShareStatus status, const QString &code, bool checked,
                       const QString &reason, const QString &opens);
+
+// What a visit read of the record's share, if anything (RecordRoles::Details).
+std::optional<ShareDetails> RecordDetails(const QListWidgetItem *item);
+
+// The lines the tooltip adds for what a share holds: its summary, its date and expiry, and its
+// first ten entries with their sizes. Page text stays plain: the tooltip's first line is always
+// the status word, so the tooltip is never taken for rich text, whatever a name holds.
+QString DetailsToolTip(const ShareDetails &details);
 
 // The address a record opens and copies: its own, with its code where the netdisk takes one.
 QString RecordOpenAddress(const QListWidgetItem *item);

@@ -45,8 +45,12 @@ QString AllLinksText(const QListWidget *list)
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) {
         const QListWidgetItem *item = list->item(row);
-        if (!list->isRowHidden(row) && !IsGone(item))
-            lines.append(OneLine(RecordTitle(item)) + QLatin1Char(' ') + RecordOpenAddress(item));
+        if (list->isRowHidden(row) || IsGone(item))
+            continue;
+        QString line = OneLine(RecordTitle(item));
+        if (const std::optional<ShareDetails> details = RecordDetails(item))
+            line += QStringLiteral("（") + ShareSummary(*details) + QStringLiteral("）");
+        lines.append(line + QLatin1Char(' ') + RecordOpenAddress(item));
     }
     return lines.join(u'\n');
 }
@@ -56,6 +60,7 @@ RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
 {
     m_menu->setAccessibleName(QStringLiteral("资源菜单"));
     m_open = m_menu->addAction(QStringLiteral("打开"));
+    m_details = m_menu->addAction(QStringLiteral("查看详情"));
     m_copy = m_menu->addAction(QStringLiteral("复制链接"));
     m_copyAll = m_menu->addAction(QStringLiteral("复制全部链接"));
     m_recheck = m_menu->addAction(QStringLiteral("重新检查"));
@@ -68,12 +73,14 @@ RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
     // Shown in the menu; the list itself takes the keys (see eventFilter), so that they act on
     // the list whether or not the menu was ever opened.
     m_open->setShortcut(QKeySequence(Qt::Key_Enter));
+    m_details->setShortcut(QKeySequence(Qt::Key_Space));
     m_copy->setShortcut(QKeySequence::Copy);
     m_filter->setShortcut(QKeySequence::Find);
-    for (QAction *action : {m_open, m_copy, m_filter})
+    for (QAction *action : {m_open, m_details, m_copy, m_filter})
         action->setShortcutContext(Qt::WidgetShortcut);
 
     connect(m_open, &QAction::triggered, this, &RecordMenu::OpenRequested);
+    connect(m_details, &QAction::triggered, this, &RecordMenu::DetailsRequested);
     connect(m_copy, &QAction::triggered, this, &RecordMenu::CopySelected);
     connect(m_copyAll, &QAction::triggered, this, &RecordMenu::CopyAll);
     connect(m_recheck, &QAction::triggered, this, &RecordMenu::RecheckRequested);
@@ -142,6 +149,11 @@ bool RecordMenu::eventFilter(QObject *watched, QEvent *event)
             PopUpAtCurrentRow();
             return true;
         }
+        if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier && SelectedRecord(m_list)) {
+            // Before the list's own Space, which only selects what is selected already.
+            Q_EMIT DetailsRequested();
+            return true;
+        }
         if (key->matches(QKeySequence::Copy)) {
             // Before the list's own copy, which would take the record's whole text.
             CopySelected();
@@ -168,6 +180,7 @@ void RecordMenu::PopUp(const QPoint &globalPos)
         return;
     const bool selected = SelectedRecord(m_list) != nullptr;
     m_open->setEnabled(selected);
+    m_details->setEnabled(selected);
     m_copy->setEnabled(selected);
     m_copyAll->setEnabled(m_shown->Shown() > 0);
     m_recheck->setEnabled(selected);

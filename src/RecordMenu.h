@@ -10,12 +10,12 @@ class QMenu;
 class RecordVisibility;
 
 // The result list's record menu, opened by a right-click, the Menu key or Shift+F10:
-// 打开 (Enter), 复制链接 (Ctrl+C), 复制全部链接 (复制显示的链接 while a filter is on), 重新检查,
-// 继续检查 (only while the checks are paused), 筛选… (Ctrl+F) and 隐藏已失效的资源. Ctrl+C on the
-// list copies the selected record's address without the menu. Copies go to the clipboard only,
-// never to the selection that a middle click pastes. Opening, filtering and going on with the
-// checks are the window's: the menu asks for them. Which rows are shown is `shown`'s to decide;
-// the menu only turns 隐藏已失效的资源 on and off there.
+// 打开 (Enter), 查看详情 (Space), 复制链接 (Ctrl+C), 复制全部链接 (复制显示的链接 while a filter is on),
+// 重新检查, 继续检查 (only while the checks are paused), 筛选… (Ctrl+F) and 隐藏已失效的资源. Ctrl+C
+// and Space on the list act on the selected record without the menu. Copies go to the clipboard
+// only, never to the selection that a middle click pastes. Opening, the details, filtering and
+// going on with the checks are the window's: the menu asks for them. Which rows are shown is
+// `shown`'s to decide; the menu only turns 隐藏已失效的资源 on and off there.
 class RecordMenu : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ public:
 
     QMenu *Menu() const { return m_menu; }
     QAction *OpenAction() const { return m_open; }
+    QAction *DetailsAction() const { return m_details; }
     QAction *CopyAction() const { return m_copy; }
     QAction *CopyAllAction() const { return m_copyAll; }
     QAction *HideGoneAction() const { return m_hideGone; }
@@ -50,6 +51,8 @@ Q_SIGNALS:
     void FilterRequested();
     // 继续检查: the paused checks are to go on.
     void ResumeRequested();
+    // 查看详情: what the selected record's share holds is to be shown.
+    void DetailsRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +66,7 @@ private:
     RecordVisibility *m_shown;
     QMenu *m_menu;
     QAction *m_open;
+    QAction *m_details;
     QAction *m_copy;
     QAction *m_copyAll;
     QAction *m_recheck;
@@ -72,5 +76,6 @@ private:
 };
 
 // What 复制全部链接 (复制显示的链接) copies from the list: for each shown record that is not gone,
-// in list order, its title, a blank and the address it opens, one a line.
+// in list order, its title, what the share holds when known ("（12 个文件 · 3.2 GB）"), a blank
+// and the address it opens, one a line.
 QString AllLinksText(const QListWidget *list);

@@ -3,6 +3,7 @@
 #include "FixedValues.h"
 #include "RecordItem.h"
 #include "ShareCheck.h"
+#include "ShareDetails.h"
 #include "ShareStatus.h"
 #include "SiteFacts.h"
 
@@ -17,6 +18,14 @@ void SetRole(const QPersistentModelIndex &record, const QVariant &value, int rol
 {
     if (record.data(role) != value)
         const_cast<QAbstractItemModel *>(record.model())->setData(record, value, role);
+}
+
+QVariant DetailsOfVisit(ShareStatus status, const ShareVisit &visit)
+{
+    if (status != ShareStatus::Open)
+        return {};
+    const std::optional<ShareDetails> details = ReadShareDetails(visit.dataScripts, visit.text);
+    return details ? QVariant::fromValue(*details) : QVariant();
 }
 
 } // namespace
@@ -184,8 +193,12 @@ void ShareChecker::Answer(const QPersistentModelIndex &record, const ShareVisit 
             SetRole(record, int(status), RecordRoles::Status);
             SetRole(record, true, RecordRoles::Checked);
             SetRole(record, QString(), RecordRoles::Reason);
+            // What the share holds comes from a visit that found it live; one that found it
+            // otherwise makes what an earlier one read untrue.
+            SetRole(record, DetailsOfVisit(result.status, visit), RecordRoles::Details);
         } else {
-            // What was known stands: the engine's word, or an earlier visit's.
+            // What was known stands: the engine's word, or an earlier visit's (and what it read
+            // of the share's contents).
             if (RecordStatus(record.data(RecordRoles::Status)) == ShareStatus::Unknown)
                 SetRole(record, int(ShareStatus::Undetermined), RecordRoles::Status);
             SetRole(record, FailedPrefix + result.reason, RecordRoles::Reason);

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 // What a live share holds, as its own page tells: its top-level entries (a shared folder is one
 // entry; what is inside it is not listed), when it was shared, until when it lasts and who
@@ -27,6 +30,8 @@ struct ShareEntry
     bool isFolder = false;
     qint64 size = 0; // bytes; 0 for a folder
     FileKind kind = FileKind::Other;
+
+    friend bool operator==(const ShareEntry &, const ShareEntry &) = default;
 };
 
 struct ShareDetails
@@ -40,8 +45,48 @@ struct ShareDetails
     bool neverExpires = false; // the share lasts for ever
     qint64 expiresAt = 0;     // seconds since 1970, or 0 when not known (or never)
     QString sharer;           // as the netdisk shows it (already masked), or empty
+    // How many of the listed entries are folders (the rest are files).
+    qint64 folderCount = 0;
+
+    friend bool operator==(const ShareDetails &, const ShareDetails &) = default;
 };
 Q_DECLARE_METATYPE(ShareDetails)
+
+// A share page's data is a stranger's: this much of it is read, and no more.
+namespace ShareDataLimits {
+// Entries kept (the page's count and total size still cover every entry it lists).
+inline constexpr int Entries = 500;
+// Characters kept of a name (and of the sharer's name).
+inline constexpr int NameLength = 255;
+// Characters of the page's data scripts read, all together.
+inline constexpr qsizetype ScriptText = 1 << 20;
+} // namespace ShareDataLimits
+
+// Reads what a live share page says it holds. `dataScripts` are the texts of the page's
+// scripts that set its data (each from its first "locals.mset(" on); every call's argument is
+// parsed as JSON, never run, and their keys taken together as the page would. `pageText` is
+// the page's visible text, where the expiry date stands. Names are cleaned (control and
+// direction characters dropped) and cut. Nothing when the data is missing, not what a live
+// share carries, or malformed anywhere in its entries.
+std::optional<ShareDetails> ReadShareDetails(const QStringList &dataScripts, QStringView pageText = {});
+
+// A size for people: "1023 B", "1 KB", "1.5 GB", "700 MB" (units of 1024).
+QString SizeText(qint64 bytes);
+
+// The share in a few words, as its row shows it: "12 个文件 · 3.2 GB", "文件夹 数学分析",
+// "2 个文件夹 · 3 个文件 · 1.2 GB". SummaryParts gives the same pieces apart, for a screen reader.
+QStringList SummaryParts(const ShareDetails &details);
+QString ShareSummary(const ShareDetails &details);
+
+// "分享于 2015-06-28", or empty when not known. Dates are the netdisk's own, in Beijing time, as
+// its pages show them.
+QString SharedOnText(const ShareDetails &details);
+// "永久有效", "有效期至 2025-07-01", or empty when not known.
+QString ExpiryText(const ShareDetails &details);
+
+// The kind as the user reads it (as the filter bar names it too): 视频, 音频, 图片, 文档, 压缩包,
+// 软件, 种子, 其他.
+QString FileKindWord(FileKind kind);
 
 // The kind a file's name gives by its extension (letter case aside); Other when it gives none.
 FileKind KindFromName(QStringView name);

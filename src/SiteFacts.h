@@ -60,6 +60,16 @@ bool IsQuotedLiveShareTitle(QStringView title);
 // included: the item's name is what comes before. -1 for a title of any other form.
 qsizetype LiveTitleEndAt(QStringView title);
 
+// A live share's page carries what the share holds as the JSON argument of this call in one of
+// its scripts (its keys: "file_list", "ctime", "expiredType", "linkusername", "errno"), and
+// says until when the share lasts in its text, after ShareExpiryLabel: ShareNeverExpires or a
+// date.
+inline const QString ShareDataCall = QStringLiteral("locals.mset(");
+inline const QString ShareExpiryLabel = QStringLiteral("失效时间");
+inline const QString ShareNeverExpires = QStringLiteral("永久有效");
+// The netdisk's dates and times are Beijing time (this far ahead of UTC).
+inline constexpr int NetdiskUtcOffsetSeconds = 8 * 3600;
+
 // True when the text holds one of the phrases by which the page of a gone share says so (and the
 // engine quotes in a result's title or snippet): "链接不存在", "分享的文件已经被删除了", ... "已失效"
 // is not among them: live pages carry it in the sharer's corner.

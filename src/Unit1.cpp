@@ -19,6 +19,7 @@
 #include "ResultLinks.h"
 #include "SearchWalk.h"
 #include "ShareChecker.h"
+#include "ShareDetailsWindow.h"
 #include "browser/Browser.h"
 
 #include <QAbstractButton>
@@ -239,6 +240,8 @@ void TForm1::ConnectHandlers()
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
             guarded(&TForm1::ShowFilterBar));
     connect(m_recordMenu, &RecordMenu::ResumeRequested, this, guarded(&TForm1::ResumeChecks));
+    connect(m_recordMenu, &RecordMenu::DetailsRequested, this,
+            guarded(&TForm1::ShowSelectedRecordDetails));
 
     connect(ui->Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     connect(ui->Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
@@ -556,6 +559,17 @@ void TForm1::RecheckSelectedRecord()
 void TForm1::ResumeChecks()
 {
     m_checker->Resume();
+}
+
+// 查看详情 in the record menu, or Space on a selected record.
+void TForm1::ShowSelectedRecordDetails()
+{
+    const int row = SelectedRow(ui->ListBox_Title);
+    if (row < 0)
+        throw ListIndexError(row);
+    if (!m_detailsWindow)
+        m_detailsWindow = new ShareDetailsWindow(this);
+    m_detailsWindow->ShowRecord(ui->ListBox_Title, row);
 }
 
 // --- Results ----------------------------------------------------------------------------------

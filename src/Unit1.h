@@ -18,6 +18,7 @@ class QPushButton;
 class RecordMenu;
 class RecordVisibility;
 class ShareChecker;
+class ShareDetailsWindow;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -72,6 +73,7 @@ public:
     void ShowProgress();
     void RecheckSelectedRecord();
     void ResumeChecks();
+    void ShowSelectedRecordDetails();
 
     // Results
     void ListBox_TitleDblClick();
@@ -114,6 +116,7 @@ private:
     bool m_searchIsDefault = false;
     bool m_searchUnavailable = false;
     HumanCheckWindow *m_humanCheck = nullptr;
+    ShareDetailsWindow *m_detailsWindow = nullptr;
     ShareChecker *m_checker;
     QProgressBar *m_progress;
     // The result pages asked for in this search, the first one included.

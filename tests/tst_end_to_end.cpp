@@ -711,9 +711,10 @@ void TestEndToEnd::a_record_copied_from_its_menu_reaches_the_clipboard()
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(500);
-        // 打开, then 复制链接.
+        // 打开, 查看详情, then 复制链接.
         QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                         QStringLiteral("Return")}));
         QTest::qWait(500);
         copied = XSelection(QStringLiteral("clipboard"));
         if (copied != expected) {
@@ -763,10 +764,10 @@ void TestEndToEnd::checks_tell_which_shares_are_gone()
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(500);
-        // 打开, 复制链接, then 复制全部链接.
+        // 打开, 查看详情, 复制链接, then 复制全部链接.
         QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
                          QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                         QStringLiteral("Return")}));
+                         QStringLiteral("Down"), QStringLiteral("Return")}));
         QTest::qWait(500);
         copied = XSelection(QStringLiteral("clipboard")).trimmed();
         if (copied != expected) {

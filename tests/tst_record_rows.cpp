@@ -3,6 +3,7 @@
 #include "RecordDelegate.h"
 #include "RecordItem.h"
 #include "RecordMenu.h"
+#include "ShareDetailsWindow.h"
 #include "ShareStatus.h"
 #include "UrlCatcher.h"
 #include "Unit1.h"
@@ -12,6 +13,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTimeZone>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +58,38 @@ QString Record(const QString &title, const QString &address)
     return title + u"<|>"_qs + address;
 }
 
+// Three files, two of them named in markup, as a visit would have read them.
+ShareDetails ThreeFiles()
+{
+    ShareDetails details;
+    details.entries = {{u"<b>x</b>"_qs, false, 512 * 1024, FileKind::Other},
+                       {u"<img src=\"cover.png\">.jpg"_qs, false, 512 * 1024, FileKind::Picture},
+                       {u"讲义.pdf"_qs, false, 512 * 1024, FileKind::Document}};
+    details.entryCount = 3;
+    details.totalFileSize = 3 * 512 * 1024;
+    details.sharedAt = QDateTime(QDate(2015, 6, 28), QTime(12, 0), QTimeZone(8 * 3600)).toSecsSinceEpoch();
+    details.neverExpires = true;
+    details.sharer = u"偶尔**<i>帖子</i>"_qs;
+    return details;
+}
+
+void GiveDetails(QListWidgetItem *item, const ShareDetails &details)
+{
+    item->setData(RecordRoles::Status, int(ShareStatus::Open));
+    item->setData(RecordRoles::Checked, true);
+    item->setData(RecordRoles::Details, QVariant::fromValue(details));
+}
+
+// The tooltip shown now, as the user sees it (its label's text without any markup it rendered).
+QString ShownToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    }
+    return {};
+}
+
 } // namespace
 
 // The result list's rows: what each record says of its share, how it opens, its menu and mark.
@@ -73,13 +114,19 @@ private Q_SLOTS:
     void each_status_has_a_shape_of_its_own();
     void dead_records_are_greyed();
     void visits_that_cannot_tell_keep_what_was_known();
+    void a_record_tells_what_its_share_holds();
+    void details_window_from_space_and_the_menu();
+    void details_window_follows_its_record();
+    void the_summary_shows_at_the_lists_right_edge();
+    void a_sideways_scroll_leaves_no_copy_of_the_summary();
 
 private:
     QListWidget *Titles() const { return Control<QListWidget>(*m_form, "ListBox_Title"); }
     RecordMenu *Menu() const { return Titles()->findChild<RecordMenu *>(); }
     QAccessibleInterface *Row(int row) const;
     void Select(int row);
-    // The darkest pixel of the row's text, as a grey level.
+    // The darkest pixel of the list's viewport in `rect`, and of a row's text, as grey levels.
+    int DarkestPixel(const QRect &rect) const;
     int DarkestTextPixel(int row) const;
 
     FakeBrowser *m_browser = nullptr;
@@ -89,6 +136,9 @@ private:
 
 void TestRecordRows::init()
 {
+    // It makes a list of its own, and runs on a display where no window manager activates it.
+    if (QTest::currentTestFunction() == QByteArrayView("a_sideways_scroll_leaves_no_copy_of_the_summary"))
+        return;
     m_desktop = new UrlCatcher;
     m_browser = new FakeBrowser;
     m_form = new TForm1(m_browser);
@@ -102,10 +152,11 @@ void TestRecordRows::init()
 
 void TestRecordRows::cleanup()
 {
+    QToolTip::hideText();
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    delete m_form;
-    delete m_desktop;
+    delete std::exchange(m_form, nullptr);
+    delete std::exchange(m_desktop, nullptr);
 }
 
 QAccessibleInterface *TestRecordRows::Row(int row) const
@@ -243,8 +294,8 @@ void TestRecordRows::menu_opens_from_mouse_and_keyboard()
             captions.append(action->text());
     }
     // 继续检查 only while checks are paused.
-    QCOMPARE(captions, (QStringList{u"打开"_qs, u"复制链接"_qs, u"复制全部链接"_qs, u"重新检查"_qs,
-                                    u"筛选…"_qs, u"隐藏已失效的资源"_qs}));
+    QCOMPARE(captions, (QStringList{u"打开"_qs, u"查看详情"_qs, u"复制链接"_qs, u"复制全部链接"_qs,
+                                    u"重新检查"_qs, u"筛选…"_qs, u"隐藏已失效的资源"_qs}));
     QVERIFY(Menu()->HideGoneAction()->isCheckable());
     // It acts on the record asked about, and opens beside it.
     QCOMPARE(Titles()->selectedItems(), QList<QListWidgetItem *>{target});
@@ -266,9 +317,9 @@ void TestRecordRows::menu_copies_and_opens()
     Select(2);
     QTest::keyClick(Titles(), Qt::Key_Menu);
     QTRY_VERIFY(Menu()->Menu()->isVisible());
-    // Down to 复制链接, the second entry.
-    QTest::keyClick(Menu()->Menu(), Qt::Key_Down);
-    QTest::keyClick(Menu()->Menu(), Qt::Key_Down);
+    // Down to 复制链接, the third entry.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Menu()->Menu(), Qt::Key_Down);
     QCOMPARE(Menu()->Menu()->activeAction(), Menu()->CopyAction());
     QTest::keyClick(Menu()->Menu(), Qt::Key_Return);
     QTRY_VERIFY(!Menu()->Menu()->isVisible());
@@ -381,10 +432,8 @@ void TestRecordRows::each_status_has_a_shape_of_its_own()
     }
 }
 
-int TestRecordRows::DarkestTextPixel(int row) const
+int TestRecordRows::DarkestPixel(const QRect &rect) const
 {
-    QRect rect = Titles()->visualItemRect(Titles()->item(row));
-    rect.setLeft(rect.left() + RecordDelegate::MarkWidth);
     const QImage image = Titles()->viewport()->grab(rect).toImage();
     int darkest = 255;
     for (int y = 0; y < image.height(); ++y) {
@@ -392,6 +441,13 @@ int TestRecordRows::DarkestTextPixel(int row) const
             darkest = qMin(darkest, qGray(image.pixel(x, y)));
     }
     return darkest;
+}
+
+int TestRecordRows::DarkestTextPixel(int row) const
+{
+    QRect rect = Titles()->visualItemRect(Titles()->item(row));
+    rect.setLeft(rect.left() + RecordDelegate::MarkWidth);
+    return DarkestPixel(rect);
 }
 
 void TestRecordRows::dead_records_are_greyed()
@@ -437,6 +493,222 @@ void TestRecordRows::visits_that_cannot_tell_keep_what_was_known()
     Titles()->clearSelection();
     Titles()->setCurrentRow(-1);
     QVERIFY(DarkestTextPixel(3) > DarkestTextPixel(4) + 60);
+}
+
+// What a visit read of a live share: in the description, the tooltip and 复制全部链接, with page
+// text shown as typed; the record's text, its name and the total stay as they were.
+void TestRecordRows::a_record_tells_what_its_share_holds()
+{
+    QListWidgetItem *item = Titles()->item(0);
+    GiveDetails(item, ThreeFiles());
+
+    QCOMPARE(Row(0)->text(QAccessible::Name), Record(LiveTitle, Open));
+    QCOMPARE(Row(0)->text(QAccessible::Description), u"可打开 3 个文件 1.5 MB"_qs);
+    QCOMPARE(item->text(), Record(LiveTitle, Open));
+    QCOMPARE(StatusText(*m_form, 1), u"共[6个资源]"_qs);
+    const QString tip = u"可打开\n双击打开："_qs + Open
+                        + u"\n3 个文件 · 1.5 MB\n分享于 2015-06-28 · 永久有效\n<b>x</b> — 512 KB\n"
+                          "<img src=\"cover.png\">.jpg — 512 KB\n讲义.pdf — 512 KB"_qs;
+    QCOMPARE(item->data(Qt::ToolTipRole).toString(), tip);
+
+    // The tooltip as shown: the names as typed, nothing rendered.
+    const QPoint at = Titles()->visualItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, Titles()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Titles()->viewport(), &help);
+    QTRY_COMPARE(ShownToolTip(), tip);
+
+    // Beyond ten entries the tooltip says how many there are.
+    ShareDetails many;
+    for (int i = 0; i < 12; ++i)
+        many.entries.append({u"第%1集.mp4"_qs.arg(i + 1), false, 100 * 1024 * 1024, FileKind::Video});
+    many.entryCount = 12;
+    many.totalFileSize = 1200LL * 1024 * 1024;
+    GiveDetails(Titles()->item(4), many);
+    const QStringList lines = Titles()->item(4)->data(Qt::ToolTipRole).toString().split(u'\n');
+    QCOMPARE(lines.at(2), u"12 个文件 · 1.2 GB"_qs);
+    QCOMPARE(lines.at(3), u"第1集.mp4 — 100 MB"_qs);
+    QCOMPARE(lines.at(12), u"第10集.mp4 — 100 MB"_qs);
+    QCOMPARE(lines.at(13), u"……共 12 项"_qs);
+    QCOMPARE(lines.size(), 14);
+
+    Menu()->CopyAllAction()->trigger();
+    const QStringList copied = QApplication::clipboard()->text(QClipboard::Clipboard).split(u'\n');
+    QCOMPARE(copied.at(0), LiveTitle + u"（3 个文件 · 1.5 MB） "_qs + Open);
+    QCOMPARE(copied.at(1), u"百度网盘 请输入提取码 "_qs + Asks);
+    QCOMPARE(copied.at(3), u"其他资料（12 个文件 · 1.2 GB） "_qs + Plain);
+}
+
+void TestRecordRows::details_window_from_space_and_the_menu()
+{
+    // A title in markup, from a later result page.
+    LinkSnapshot next;
+    const QString address = u"https://pan.baidu.com/s/1markup"_qs;
+    next.links = {{address, u"<i>斜体</i>资料"_qs, true, QString()}};
+    m_browser->Complete(next);
+    QCOMPARE(Titles()->count(), 7);
+    GiveDetails(Titles()->item(6), ThreeFiles());
+
+    Select(6);
+    QTest::keyClick(Titles(), Qt::Key_Space);
+    auto *window = m_form->findChild<ShareDetailsWindow *>();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->accessibleName(), u"分享详情"_qs);
+    const auto label = [window](const char *name) { return Control<QLabel>(*window, name); };
+    QCOMPARE(ShownText(label("Label_Title")), u"<i>斜体</i>资料"_qs);
+    QCOMPARE(ShownText(label("Label_Summary")), u"可打开 · 3 个文件 · 1.5 MB"_qs);
+    QCOMPARE(ShownText(label("Label_SharedOn")), u"分享于 2015-06-28"_qs);
+    QCOMPARE(ShownText(label("Label_Expiry")), u"永久有效"_qs);
+    QCOMPARE(ShownText(label("Label_Sharer")), u"分享者：偶尔**<i>帖子</i>"_qs);
+    for (QLabel *line : window->findChildren<QLabel *>()) {
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        // A screen reader hears what is shown.
+        QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), line->text());
+    }
+    QVERIFY(label("Label_Note")->isHidden());
+
+    QTreeWidget *entries = window->Entries();
+    QCOMPARE(entries->accessibleName(), u"文件列表"_qs);
+    QCOMPARE(entries->topLevelItemCount(), 3);
+    const QStringList expected[] = {{u"<b>x</b>"_qs, u"其他"_qs, u"512 KB"_qs},
+                                    {u"<img src=\"cover.png\">.jpg"_qs, u"图片"_qs, u"512 KB"_qs},
+                                    {u"讲义.pdf"_qs, u"文档"_qs, u"512 KB"_qs}};
+    for (int row = 0; row < 3; ++row) {
+        QTreeWidgetItem *item = entries->topLevelItem(row);
+        QCOMPARE((QStringList{item->text(0), item->text(1), item->text(2)}), expected[row]);
+        // A long name's tooltip shows it whole, as typed.
+        QTextDocument shown;
+        shown.setHtml(item->toolTip(0));
+        QCOMPARE(shown.toPlainText(), expected[row].first());
+    }
+    // The focus is in the list of files; Enter opens the share, as 打开 does.
+    QTRY_VERIFY(entries->hasFocus());
+    QCOMPARE(entries->currentItem(), entries->topLevelItem(0));
+    QTest::keyClick(entries, Qt::Key_Return);
+    QCOMPARE(m_desktop->opened, QList<QUrl>{QUrl(address)});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window->OpenButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window->CopyButton());
+    QTest::keyClick(window->CopyButton(), Qt::Key_Space);
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), address);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+
+    // From the menu, for a record whose share asks for a code: nothing listed, and why.
+    Select(2);
+    QTest::keyClick(Titles(), Qt::Key_Menu);
+    QTRY_VERIFY(Menu()->Menu()->isVisible());
+    QTest::keyClick(Menu()->Menu(), Qt::Key_Down);
+    QTest::keyClick(Menu()->Menu(), Qt::Key_Down);
+    QCOMPARE(Menu()->Menu()->activeAction(), Menu()->DetailsAction());
+    QTest::keyClick(Menu()->Menu(), Qt::Key_Return);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(ShownText(label("Label_Title")), u"线性代数\n习题解答"_qs);
+    QCOMPARE(ShownText(label("Label_Summary")), u"有提取码"_qs);
+    QVERIFY(window->Entries()->isHidden());
+    QVERIFY(ShownText(label("Label_Note")).startsWith(u"还没有检查这个分享"_qs));
+    QVERIFY(label("Label_SharedOn")->isHidden());
+    QTest::mouseClick(window->OpenButton(), Qt::LeftButton);
+    QCOMPARE(m_desktop->opened.last(), QUrl(Coded + u"&pwd=x1Y2"_qs));
+
+    // Space with nothing selected opens nothing.
+    window->close();
+    Titles()->setFocus();
+    Titles()->clearSelection();
+    QTest::keyClick(Titles(), Qt::Key_Space);
+    QTest::qWait(50);
+    QVERIFY(!window->isVisible());
+}
+
+// A check that ends while the window shows its record shows at once; the window keeps what it
+// showed once its record leaves the list.
+void TestRecordRows::details_window_follows_its_record()
+{
+    Select(4);
+    QTest::keyClick(Titles(), Qt::Key_Space);
+    auto *window = m_form->findChild<ShareDetailsWindow *>();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(window->Entries()->isHidden());
+
+    GiveDetails(Titles()->item(4), ThreeFiles());
+    QVERIFY(!window->Entries()->isHidden());
+    QCOMPARE(window->Entries()->topLevelItemCount(), 3);
+    QCOMPARE(Control<QLabel>(*window, "Label_Summary")->text(), u"可打开 · 3 个文件 · 1.5 MB"_qs);
+
+    // A new search empties the list: what was shown stays, and still opens its share.
+    PressSearch(*m_form);
+    QCOMPARE(Titles()->count(), 0);
+    QCOMPARE(window->Entries()->topLevelItemCount(), 3);
+    QTest::mouseClick(window->OpenButton(), Qt::LeftButton);
+    QCOMPARE(m_desktop->opened, QList<QUrl>{QUrl(Plain)});
+}
+
+// The summary is drawn in a muted colour at the right edge of what the list shows, over the end
+// of a row wider than the list, and stays there as the list scrolls sideways.
+void TestRecordRows::the_summary_shows_at_the_lists_right_edge()
+{
+    LinkSnapshot next;
+    next.links = {{u"https://pan.baidu.com/s/1long"_qs, QString(90, u'长'), true, QString()}};
+    m_browser->Complete(next);
+    const int longRow = 6;
+    Titles()->clearSelection();
+    Titles()->setCurrentRow(-1);
+    QVERIFY(Titles()->visualItemRect(Titles()->item(longRow)).width() > Titles()->viewport()->width());
+
+    // The darkest pixel at the right end of what shows of a row, as a grey level.
+    const auto rightEnd = [this](int row) {
+        QRect rect = Titles()->visualItemRect(Titles()->item(row));
+        rect.setLeft(Titles()->viewport()->width() - 40);
+        rect.setRight(Titles()->viewport()->width() - 1);
+        return DarkestPixel(rect);
+    };
+    QVERIFY2(rightEnd(longRow) < 60, "the long row's text reaches the right edge");
+    QCOMPARE(rightEnd(4), 255);
+
+    GiveDetails(Titles()->item(longRow), ThreeFiles());
+    GiveDetails(Titles()->item(4), ThreeFiles());
+    for (int row : {longRow, 4}) {
+        QTRY_VERIFY2(rightEnd(row) > 60 && rightEnd(row) < 200,
+                     qPrintable(u"row %1: %2"_qs.arg(row).arg(rightEnd(row))));
+    }
+
+    // Scrolled sideways, the summary is still at the edge, and nothing of it is left behind.
+    QScrollBar *sideways = Titles()->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum() / 2);
+    QApplication::processEvents();
+    QVERIFY(rightEnd(longRow) > 60 && rightEnd(longRow) < 200);
+}
+
+// On a display, scrolling sideways moves what was drawn by copying it: the summary, which stays
+// at the edge, must not leave a copy of itself behind. (Offscreen, everything is drawn anew.)
+void TestRecordRows::a_sideways_scroll_leaves_no_copy_of_the_summary()
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        QSKIP("only a display copies what was drawn when a list scrolls");
+    QListWidget list;
+    list.resize(400, 200);
+    list.setItemDelegate(new RecordDelegate(&list));
+    for (int i = 0; i < 5; ++i) {
+        auto *item = new QListWidgetItem(QString(60, u'长'), &list);
+        GiveDetails(item, ThreeFiles());
+    }
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScrollBar *sideways = list.horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 200);
+    QTest::qWait(200);
+    sideways->setValue(sideways->maximum() / 2);
+    QTest::qWait(200);
+
+    QWidget *viewport = list.viewport();
+    const QPoint at = viewport->mapTo(&list, QPoint(0, 0));
+    const QImage onScreen =
+        list.screen()->grabWindow(list.winId(), at.x(), at.y(), viewport->width(), viewport->height()).toImage();
+    const QImage drawnAfresh = viewport->grab().toImage();
+    QCOMPARE(onScreen.convertToFormat(QImage::Format_RGB32), drawnAfresh.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestRecordRows)

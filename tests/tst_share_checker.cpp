@@ -3,6 +3,7 @@
 #include "RecordItem.h"
 #include "RecordMenu.h"
 #include "ShareChecker.h"
+#include "ShareDetails.h"
 #include "ShareStatus.h"
 #include "Unit1.h"
 
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void only_records_on_the_share_hosts_are_visited_in_list_order();
     void answer_sets_the_record_data();
     void answer_sets_the_record();
+    void what_a_live_share_holds_follows_each_visit();
     void one_check_at_a_time_starts_at_least_a_second_apart();
     void pushback_pauses_the_checks_data();
     void pushback_pauses_the_checks();
@@ -299,6 +301,43 @@ void TestShareChecker::answer_sets_the_record()
     QCOMPARE(item->text(), u"title<|>"_qs + ShareAddress(1));
     QCOMPARE(item->data(RecordRoles::Code).toString(), code);
     QCOMPARE(item->data(RecordRoles::Address).toString(), ShareAddress(1));
+}
+
+// A visit that finds the share live reads what it holds; one that finds it otherwise makes an
+// earlier reading untrue; one that cannot tell leaves it.
+void TestShareChecker::what_a_live_share_holds_follows_each_visit()
+{
+    ShareVisit live = Page(LiveTitle, u"失效时间：永久有效"_qs);
+    live.dataScripts = {u"locals.mset({\"errno\":0,\"file_list\":[{\"server_filename\":\"资料.zip\",\"isdir\":0,\"size\":2048}]});"_qs};
+    ShareVisit timedOut;
+    timedOut.outcome = ShareVisit::Outcome::TimedOut;
+    const auto details = [this] { return m_list->item(0)->data(RecordRoles::Details); };
+
+    AddRecord(m_list, ShareAddress(1));
+    m_checker->EnqueueRows(0, 0);
+    QVERIFY(m_browser->AnswerNext(live));
+    QVERIFY(details().canConvert<ShareDetails>());
+    const ShareDetails read = details().value<ShareDetails>();
+    QCOMPARE(ShareSummary(read), u"1 个文件 · 2 KB"_qs);
+    QVERIFY(read.neverExpires);
+
+    m_checker->Recheck(0);
+    QVERIFY(m_browser->AnswerNext(timedOut));
+    QCOMPARE(details().value<ShareDetails>(), read);
+
+    m_checker->Recheck(0);
+    QVERIFY(m_browser->AnswerNext(Page(u"百度网盘-链接不存在"_qs)));
+    QVERIFY(!details().isValid());
+
+    m_checker->Recheck(0);
+    QVERIFY(m_browser->AnswerNext(live));
+    QVERIFY(details().isValid());
+    // Live, but its data cannot be read this time: nothing is shown rather than the old reading.
+    live.dataScripts = {u"locals.mset({\"errno\":0,\"file_list\":[{\"server_filename\":1}]});"_qs};
+    m_checker->Recheck(0);
+    QVERIFY(m_browser->AnswerNext(live));
+    QCOMPARE(StatusOf(*m_list, 0), ShareStatus::Open);
+    QVERIFY(!details().isValid());
 }
 
 void TestShareChecker::one_check_at_a_time_starts_at_least_a_second_apart()

@@ -127,6 +127,7 @@ private Q_SLOTS:
 
     void window_checks_each_share_of_a_search();
     void checks_start_at_least_a_second_apart();
+    void a_live_share_shows_what_it_holds();
     void three_unknown_pages_pause_the_checks();
     void redirects_to_a_stranger_pause_and_keep_what_the_engine_said();
     void a_refreshing_share_and_the_next_each_get_their_own_status();
@@ -458,6 +459,47 @@ void TestWebEngineShareCheck::checks_start_at_least_a_second_apart()
         const qint64 apart = shares.at(i).arrivedMs - shares.at(i - 1).arrivedMs;
         QVERIFY2(apart >= 1000, qPrintable(u"request %1 came %2 ms after the one before"_qs.arg(i).arg(apart)));
     }
+}
+
+// A live share page carries what it holds as data in a script, which is read as text with the
+// page's scripts off: the row tells it, and the check asks for nothing more than before.
+void TestWebEngineShareCheck::a_live_share_shows_what_it_holds()
+{
+    const QString data = uR"(locals.mset({"errno":0,"ctime":1435492800,"expiredType":0,"linkusername":"偶尔**帖子",)"
+                         uR"("file_list":[)"
+                         uR"({"server_filename":"第1讲.mp4","isdir":0,"size":1048576,"category":1,"server_mtime":1435490000,)"
+                         uR"("thumbs":{"url1":"http:\/\/pan.baidu.com\/thumb\/1.jpg"},"dlink":"http:\/\/elsewhere.example\/d\/1"},)"
+                         uR"({"server_filename":"<b>讲义</b>.pdf","isdir":0,"size":262144,"category":4},)"
+                         uR"({"server_filename":"习题.zip","isdir":0,"size":262144,"category":6}]});)"
+                         u"\nlocals.set('pageType', 'share'); new Image().src = '/res/pixel.gif';"_qs;
+    m_server->ServeHtml(u"/s/1three"_qs,
+                        Page(u"课程资料_免费高速下载|百度网盘-分享无限制"_qs,
+                             u"<div class=\"share-info\"><span>偶尔**帖子</span><span>失效时间：永久有效</span></div>"
+                             "<script type=\"text/javascript\">"_qs + data + u"</script>"_qs,
+                             u"<script>window.yunData = {shareid: 1, file_list: []};</script>"_qs));
+    ServeSearch({Share(u"1three"_qs)});
+    TForm1 form(new WebEngineBrowser);
+    auto *titles = Control<QListWidget>(form, "ListBox_Title");
+    Search(form, u"atlas"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(titles->count(), 1, SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(titles->item(0)->data(RecordRoles::Checked).toBool(), SearchTimeout);
+
+    QCOMPARE(StatusOf(titles, 0), ShareStatus::Open);
+    QCOMPARE(titles->item(0)->data(Qt::AccessibleDescriptionRole).toString(), u"可打开 3 个文件 1.5 MB"_qs);
+    QCOMPARE(titles->item(0)->text(), u"资料 0<|>"_qs + Share(u"1three"_qs));
+    const QStringList tip = titles->item(0)->data(Qt::ToolTipRole).toString().split(u'\n');
+    QVERIFY2(tip.contains(u"<b>讲义</b>.pdf — 256 KB"_qs), qPrintable(tip.join(u" | "_qs)));
+    QVERIFY2(tip.contains(u"分享于 2015-06-28 · 永久有效"_qs), qPrintable(tip.join(u" | "_qs)));
+
+    // The visit asked for the share page and nothing else: nothing the data names, no picture,
+    // no script; and nothing went anywhere but the engine and the netdisk.
+    QTest::qWait(1000);
+    const QStringList visits = Visits(m_server->Requests());
+    QVERIFY2(visits.filter(u"pan.baidu.com "_qs) == QStringList{u"pan.baidu.com /s/1three"_qs},
+             qPrintable(visits.join(u", "_qs)));
+    for (const QString &visit : visits)
+        QVERIFY2(visit.startsWith(u"pan.baidu.com "_qs) || visit.startsWith(u"www.bing.com "_qs),
+                 qPrintable(visits.join(u", "_qs)));
 }
 
 void TestWebEngineShareCheck::three_unknown_pages_pause_the_checks()

@@ -68,6 +68,9 @@ struct ShareVisit
     bool accessCodeInput = false; // an input element with the id "accessCode"
     bool initPageType = false;    // a script of the page sets its page type to 'init'
     QString text;                 // the document's visible text, cut to a few thousand characters
+    // The texts of the document's scripts that set its data (see ReadShareDetails), each from
+    // its first data call on, together cut to ShareDataLimits::ScriptText characters.
+    QStringList dataScripts;
 };
 
 // The hidden browser the search drives. It loads addresses, hands out a snapshot of the loaded

@@ -2,6 +2,7 @@
 
 #include "FixedValues.h"
 #include "HiddenPage.h"
+#include "ShareDetails.h"
 #include "SiteFacts.h"
 
 #include <QPointer>
@@ -43,14 +44,29 @@ private:
 namespace {
 
 // Returns the facts of the loaded document: its address, title, the code box and the page
-// type set by its scripts (read as text: no script of the page runs), and its visible text.
-// Runs in a script world of its own, which works with the page's scripts switched off.
-const QString ReadScript = QStringLiteral(R"JS(
+// type set by its scripts, its visible text, and the scripts that carry a live share's data
+// (scripts are read as text: no script of the page runs). Runs in a script world of its own,
+// which works with the page's scripts switched off.
+const QString &ReadScript()
+{
+    static const QString script = QStringLiteral(R"JS(
 (function () {
     const pageType = /page_?type['"]?\s*[,:=]\s*['"]init['"]/i;
+    const dataCall = %1;
     let init = false;
-    for (let i = 0; i < document.scripts.length && i < 200 && !init; ++i)
-        init = pageType.test(String(document.scripts[i].text || '').slice(0, 100000));
+    const data = [];
+    let dataLeft = %2;
+    for (let i = 0; i < document.scripts.length && i < 200; ++i) {
+        const text = String(document.scripts[i].text || '');
+        if (!init)
+            init = pageType.test(text.slice(0, 100000));
+        const at = dataLeft > 0 ? text.indexOf(dataCall) : -1;
+        if (at >= 0) {
+            const part = text.slice(at, at + dataLeft);
+            data.push(part);
+            dataLeft -= part.length;
+        }
+    }
     const input = document.getElementById('accessCode');
     const body = document.body;
     return {
@@ -58,10 +74,15 @@ const QString ReadScript = QStringLiteral(R"JS(
         title: String(document.title || ''),
         accessCodeInput: input !== null && input.tagName === 'INPUT',
         initPageType: init,
-        text: body ? String(body.innerText || '').slice(0, 20000) : ''
+        text: body ? String(body.innerText || '').slice(0, 20000) : '',
+        dataScripts: data
     };
 })()
-)JS");
+)JS")
+        .arg(QStringLiteral("'%1'").arg(SiteFacts::ShareDataCall))
+        .arg(ShareDataLimits::ScriptText);
+    return script;
+}
 
 } // namespace
 
@@ -218,7 +239,7 @@ void ShareCheckPage::ReadPage(ShareVisit visit)
 {
     const QPointer<ShareCheckPage> self(this);
     const quint64 asked = m_visit;
-    m_page->runJavaScript(ReadScript, QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(ReadScript(), QWebEngineScript::ApplicationWorld,
                           [self, asked, visit](const QVariant &result) mutable {
                               if (!self || self->m_visit != asked || !self->m_callback)
                                   return;
@@ -245,6 +266,7 @@ void ShareCheckPage::ReadScriptResult(const QVariant &result, ShareVisit *visit)
     visit->accessCodeInput = read.value(QStringLiteral("accessCodeInput")).toBool();
     visit->initPageType = read.value(QStringLiteral("initPageType")).toBool();
     visit->text = read.value(QStringLiteral("text")).toString();
+    visit->dataScripts = read.value(QStringLiteral("dataScripts")).toStringList();
 }
 
 void ShareCheckPage::Finish(ShareVisit visit)
