@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -124,6 +127,7 @@ private Q_SLOTS:
     void a_visit_is_one_request_data();
     void a_visit_is_one_request();
     void the_check_page_lives_only_while_checks_run();
+    void checks_keep_to_one_page_process();
 
     void window_checks_each_share_of_a_search();
     void checks_start_at_least_a_second_apart();
@@ -372,6 +376,41 @@ void TestWebEngineShareCheck::the_check_page_lives_only_while_checks_run()
     QTest::qWait(1000);
     QCOMPARE(*answered, 1);
     QTRY_COMPARE(browser.findChildren<QWebEnginePage *>().size(), 1);
+}
+
+// The engine's page processes under this test, by process id.
+QSet<int> PageProcesses()
+{
+    QSet<int> pages;
+    for (const QString &entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile commandLine(u"/proc/%1/cmdline"_qs.arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray arguments = commandLine.readAll();
+        if (arguments.contains("QtWebEngineProcess") && arguments.contains("--type=renderer"))
+            pages.insert(pid);
+    }
+    return pages;
+}
+
+// Each visit leaves its share for a blank page and the next comes from there: visits spaced
+// as the checker spaces them must not each cost a new page process.
+void TestWebEngineShareCheck::checks_keep_to_one_page_process()
+{
+    const QSet<int> before = PageProcesses();
+    WebEngineBrowser browser;
+    QSet<int> seen;
+    const QStringList shares{u"1live"_qs, u"1code"_qs, u"1gone"_qs, u"1live"_qs, u"1deleted"_qs, u"1code"_qs};
+    for (const QString &share : shares) {
+        QVERIFY(Check(browser, Share(share)).has_value());
+        seen += PageProcesses() - before;
+    }
+    QVERIFY2(seen.size() <= 2, qPrintable(u"%1 page processes for %2 checks"_qs.arg(seen.size()).arg(shares.size())));
+    browser.DropShareChecks();
 }
 
 // --- The window -------------------------------------------------------------------------------
