@@ -2,7 +2,7 @@
 
 #include "HumanCheck.h"
 #include "PacingTimer.h"
-#include "ResultLinks.h"
+#include "SiteFacts.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -20,7 +20,7 @@ LinkSnapshot OnTheEngine(const LinkSnapshot &snapshot)
 {
     if (snapshot.address.isEmpty())
         return snapshot;
-    if (IsEngineAddress(QUrl(snapshot.address)))
+    if (SiteFacts::IsEngineAddress(QUrl(snapshot.address)))
         return snapshot;
     LinkSnapshot nothing;
     nothing.complete = snapshot.complete;

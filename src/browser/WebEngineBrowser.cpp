@@ -3,7 +3,6 @@
 #include "AppError.h"
 #include "HiddenPage.h"
 #include "HiddenPageView.h"
-#include "ResultLinks.h"
 #include "ShareCheckPage.h"
 #include "SiteFacts.h"
 
@@ -415,7 +414,7 @@ void WebEngineBrowser::Navigate(const QString &address)
 
 bool WebEngineBrowser::IsAllowedDestination(const QUrl &url)
 {
-    return IsSilentAddress(url) || IsEngineAddress(url);
+    return IsSilentAddress(url) || SiteFacts::IsEngineAddress(url);
 }
 
 void WebEngineBrowser::SetLoadLimitEnabled(bool enabled)
