@@ -1,8 +1,9 @@
-#include "HumanCheck.h"
+#include "EngineDocument.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(LinkSnapshot)
+Q_DECLARE_METATYPE(DocumentKind)
 
 namespace {
 
@@ -32,10 +33,10 @@ LinkSnapshot CheckPage(const QString &address = CheckAddress,
 }
 
 // A page of results: the result list and its links, and the header's search form.
-LinkSnapshot ResultPage()
+LinkSnapshot ResultPage(const QString &address = CheckAddress)
 {
     LinkSnapshot page;
-    page.address = CheckAddress;
+    page.address = address;
     page.links = {{QStringLiteral("https://pan.baidu.com/s/1abcdEF"), QStringLiteral("资料一")},
                   {QStringLiteral("https://www.bing.com/search?q=x&first=11"), QStringLiteral("2")}};
     page.facts.resultList = true;
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void recognises_the_engine_check();
     void only_search_results_end_a_check_data();
     void only_search_results_end_a_check();
+    void each_document_has_one_kind_data();
+    void each_document_has_one_kind();
 };
 
 void TestHumanCheck::recognises_the_engine_check_data()
@@ -140,7 +143,7 @@ void TestHumanCheck::recognises_the_engine_check()
 {
     QFETCH(LinkSnapshot, page);
     QFETCH(bool, check);
-    QCOMPARE(IsHumanCheck(page), check);
+    QCOMPARE(KindOfDocument(page) == DocumentKind::HumanCheck, check);
 }
 
 void TestHumanCheck::only_search_results_end_a_check_data()
@@ -168,7 +171,36 @@ void TestHumanCheck::only_search_results_end_a_check()
 {
     QFETCH(LinkSnapshot, page);
     QFETCH(bool, results);
-    QCOMPARE(IsSearchResults(page), results);
+    QCOMPARE(KindOfDocument(page) == DocumentKind::Results, results);
+}
+
+// The walk reads a document's kind once and switches on it: a stranger's page is the one kind
+// whose links the search never harvests, and a snapshot without an address is not one.
+void TestHumanCheck::each_document_has_one_kind_data()
+{
+    QTest::addColumn<LinkSnapshot>("page");
+    QTest::addColumn<DocumentKind>("kind");
+
+    QTest::newRow("results") << ResultPage() << DocumentKind::Results;
+    QTest::newRow("the check") << CheckPage() << DocumentKind::HumanCheck;
+    QTest::newRow("the in-between verify page") << VerifyPage() << DocumentKind::OtherOnEngine;
+    LinkSnapshot unread = ResultPage();
+    unread.address.clear();
+    QTest::newRow("links read without an address") << unread << DocumentKind::OtherOnEngine;
+    QTest::newRow("no document") << LinkSnapshot{} << DocumentKind::OtherOnEngine;
+    QTest::newRow("a result list on a stranger's host")
+        << ResultPage(QStringLiteral("https://forum.example/search?q=x")) << DocumentKind::OffEngine;
+    QTest::newRow("the check on a stranger's host")
+        << CheckPage(QStringLiteral("https://forum.example/search?q=x")) << DocumentKind::OffEngine;
+    QTest::newRow("the blank page")
+        << ResultPage(QStringLiteral("about:blank")) << DocumentKind::OffEngine;
+}
+
+void TestHumanCheck::each_document_has_one_kind()
+{
+    QFETCH(LinkSnapshot, page);
+    QFETCH(DocumentKind, kind);
+    QCOMPARE(int(KindOfDocument(page)), int(kind));
 }
 
 QTEST_GUILESS_MAIN(TestHumanCheck)
