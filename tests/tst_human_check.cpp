@@ -9,13 +9,9 @@ namespace {
 
 const QString CheckAddress =
     QStringLiteral("https://www.bing.com/search?q=site%3Apan.baidu.com%2F+ebook&form=QBLH");
-const QString ChallengeScript =
-    QStringLiteral("https://challenges.cloudflare.com/turnstile/v0/api.js?render=explicit");
 
-// What the engine's check shows of itself: the header's search form, the captcha box with its
-// heading, the widget with its script, and the form that sends the answer to be verified.
-LinkSnapshot CheckPage(const QString &address = CheckAddress,
-                       const QString &heading = QStringLiteral("One last step"))
+// What the engine's check shows of itself: the header's links, the captcha box and the widget.
+LinkSnapshot CheckPage(const QString &address = CheckAddress)
 {
     LinkSnapshot page;
     page.address = address;
@@ -25,14 +21,10 @@ LinkSnapshot CheckPage(const QString &address = CheckAddress,
                   {origin + QStringLiteral("/images?FORM=Z9LH"), QStringLiteral("图片")}};
     page.facts.captchaBox = true;
     page.facts.challengeWidget = true;
-    page.facts.scriptSources = {origin + QStringLiteral("/rp/header.js"), ChallengeScript};
-    page.facts.headings = {heading, heading + QStringLiteral(" Please solve the challenge below to continue")};
-    page.facts.formTargets = {origin + QStringLiteral("/search"),
-                              origin + QStringLiteral("/challenge/verify")};
     return page;
 }
 
-// A page of results: the result list and its links, and the header's search form.
+// A page of results: the result list and its links.
 LinkSnapshot ResultPage(const QString &address = CheckAddress)
 {
     LinkSnapshot page;
@@ -40,9 +32,6 @@ LinkSnapshot ResultPage(const QString &address = CheckAddress)
     page.links = {{QStringLiteral("https://pan.baidu.com/s/1abcdEF"), QStringLiteral("资料一")},
                   {QStringLiteral("https://www.bing.com/search?q=x&first=11"), QStringLiteral("2")}};
     page.facts.resultList = true;
-    page.facts.scriptSources = {QStringLiteral("https://www.bing.com/rp/header.js")};
-    page.facts.headings = {QStringLiteral("资料一")};
-    page.facts.formTargets = {QStringLiteral("https://www.bing.com/search")};
     return page;
 }
 
@@ -52,7 +41,6 @@ LinkSnapshot BareBox()
     LinkSnapshot page;
     page.address = CheckAddress;
     page.facts.captchaBox = true;
-    page.facts.headings = {QStringLiteral("Enter the characters you see")};
     return page;
 }
 
@@ -62,7 +50,6 @@ LinkSnapshot VerifyPage()
 {
     LinkSnapshot page;
     page.address = QStringLiteral("https://www.bing.com/challenge/verify?token=1");
-    page.facts.headings = {QStringLiteral("正在验证…")};
     return page;
 }
 
@@ -88,9 +75,8 @@ void TestHumanCheck::recognises_the_engine_check_data()
     QTest::addColumn<bool>("check");
 
     QTest::newRow("the check on the international host") << CheckPage() << true;
-    QTest::newRow("the check on the Chinese host, in Chinese")
-        << CheckPage(QStringLiteral("https://cn.bing.com/search?q=site%3Apan.baidu.com%2F+x"),
-                     QStringLiteral("最后一步"))
+    QTest::newRow("the check on the Chinese host")
+        << CheckPage(QStringLiteral("https://cn.bing.com/search?q=site%3Apan.baidu.com%2F+x"))
         << true;
     QTest::newRow("the check on another of the engine's hosts")
         << CheckPage(QStringLiteral("https://www2.bing.com/search?q=x")) << true;
@@ -121,10 +107,6 @@ void TestHumanCheck::recognises_the_engine_check_data()
     bareWidget.address = CheckAddress;
     bareWidget.facts.challengeWidget = true;
     QTest::newRow("the widget and nothing else") << bareWidget << true;
-    LinkSnapshot foreignDress = BareBox();
-    foreignDress.facts.headings = {QStringLiteral("Une dernière étape")};
-    foreignDress.facts.scriptSources = {QStringLiteral("https://js.captcha-vendor.example/1/api.js")};
-    QTest::newRow("the box in another vendor's dress, verified by script") << foreignDress << true;
     LinkSnapshot boxElsewhere = BareBox();
     boxElsewhere.address = QStringLiteral("https://forum.example/challenge/verify");
     QTest::newRow("the box on a stranger's host") << boxElsewhere << false;
@@ -135,7 +117,7 @@ void TestHumanCheck::recognises_the_engine_check_data()
     LinkSnapshot signsWithoutBox = CheckPage();
     signsWithoutBox.facts.captchaBox = false;
     signsWithoutBox.facts.challengeWidget = false;
-    QTest::newRow("heading, script and verify form without box or widget") << signsWithoutBox << false;
+    QTest::newRow("the check's links without box or widget") << signsWithoutBox << false;
     QTest::newRow("the in-between page after a passed check") << VerifyPage() << false;
 }
 

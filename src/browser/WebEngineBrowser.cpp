@@ -24,44 +24,10 @@ namespace {
 // function; it throws on a document without the usual parts.
 const QString FactsFunction = QStringLiteral(R"JS(
     function () {
-        const clip = function (text) {
-            return String(text || '').replace(/\s+/g, ' ').trim().slice(0, 200);
-        };
-        const absolute = function (address) {
-            try {
-                return new URL(address === null ? '' : address, document.baseURI).href;
-            } catch (e) {
-                return '';
-            }
-        };
-        // Bounded, so that a huge page cannot make the answer huge.
-        const take = function (list, limit, read) {
-            const taken = [];
-            for (let i = 0; i < list.length && taken.length < limit; ++i)
-                taken.push(read(list[i]));
-            return taken;
-        };
-        const box = document.querySelector('div.captcha');
-        const headings = take(document.querySelectorAll('h1, h2, h3, h4, h5, h6'), 40,
-                              function (heading) { return clip(heading.textContent); });
-        if (box)
-            headings.push(clip(box.textContent));
-        const scripts = [];
-        for (let i = 0; i < document.scripts.length && scripts.length < 100; ++i) {
-            if (document.scripts[i].hasAttribute('src'))
-                scripts.push(absolute(document.scripts[i].getAttribute('src')));
-        }
-        // Attributes, not the form's properties: a field named "action" hides the property.
-        const targets = take(document.querySelectorAll('form, [formaction]'), 40, function (element) {
-            return absolute(element.getAttribute(element.tagName === 'FORM' ? 'action' : 'formaction'));
-        });
         return {
             resultList: document.getElementById('b_results') !== null,
-            captchaBox: box !== null,
-            challengeWidget: document.getElementById('turnstile-widget') !== null,
-            scriptSources: scripts,
-            headings: headings,
-            formTargets: targets
+            captchaBox: document.querySelector('div.captcha') !== null,
+            challengeWidget: document.getElementById('turnstile-widget') !== null
         };
     }
 )JS");
@@ -626,20 +592,9 @@ DocumentFacts WebEngineBrowser::FactsFromScriptResult(const QVariant &result)
     const auto flag = [&read](const char *name) {
         return read.value(QLatin1String(name)).toBool();
     };
-    const auto texts = [&read](const char *name) {
-        QStringList list;
-        for (const QVariant &value : read.value(QLatin1String(name)).toList()) {
-            if (value.typeId() == QMetaType::QString)
-                list.append(value.toString());
-        }
-        return list;
-    };
     facts.resultList = flag("resultList");
     facts.captchaBox = flag("captchaBox");
     facts.challengeWidget = flag("challengeWidget");
-    facts.scriptSources = texts("scriptSources");
-    facts.headings = texts("headings");
-    facts.formTargets = texts("formTargets");
     return facts;
 }
 
