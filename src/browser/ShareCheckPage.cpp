@@ -2,7 +2,6 @@
 
 #include "FixedValues.h"
 #include "HiddenPage.h"
-#include "ShareDetails.h"
 #include "SiteFacts.h"
 
 #include <QPointer>
