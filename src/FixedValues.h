@@ -52,3 +52,13 @@ inline const QString PromotionAddressTail =
     QStringLiteral("sJmTuhkVxgTUr9WayMjQ5lUSyAVYkNXaxIWOTtWSPZ3YK9kWhJ1c0pkY3dGMaQ%3D");
 
 } // namespace FixedValues
+
+// A share page's data is a stranger's: this much of it is read, and no more.
+namespace ShareDataLimits {
+// Entries kept (the page's count and total size still cover every entry it lists).
+inline constexpr int Entries = 500;
+// Characters kept of a name (and of the sharer's name).
+inline constexpr int NameLength = 255;
+// Characters of the page's data scripts read, all together.
+inline constexpr qsizetype ScriptText = 1 << 20;
+} // namespace ShareDataLimits

@@ -15,7 +15,6 @@ using namespace FixedValues;
 
 namespace {
 
-const QString EngineDomain = QStringLiteral(".bing.com");
 const QString WrapperPath = QStringLiteral("/ck/a");
 const QString WrapperTargetKey = QStringLiteral("u");
 const QString WrapperTargetPrefix = QStringLiteral("a1");
@@ -28,7 +27,7 @@ QString WrappedTarget(const QString &href)
     if (wrapperPath.indexIn(href) < 0)
         return {};
     const QUrl url(href);
-    if (!IsEngineAddress(url) || url.path() != WrapperPath)
+    if (!SiteFacts::IsEngineAddress(url) || url.path() != WrapperPath)
         return {};
     const QString encoded =
         QUrlQuery(url).queryItemValue(WrapperTargetKey, QUrl::FullyDecoded);
@@ -52,16 +51,6 @@ QString WrappedTarget(const QString &href)
 
 } // namespace
 
-bool IsEngineHost(QStringView host)
-{
-    return host.endsWith(EngineDomain, Qt::CaseInsensitive);
-}
-
-bool IsEngineAddress(const QUrl &url)
-{
-    return IsWebAddress(url) && IsEngineHost(url.host());
-}
-
 QString UnwrapResultLink(const QString &href)
 {
     QString target = WrappedTarget(href);
@@ -74,7 +63,7 @@ bool IsPageLink(const QString &address)
     if (pageLinkMarker.indexIn(address) < 0)
         return false;
     const QUrl url(address);
-    return IsEngineAddress(url);
+    return SiteFacts::IsEngineAddress(url);
 }
 
 QString ResultRecord::ListedText() const

@@ -4,19 +4,9 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
-
-class QUrl;
 
 // Reading the links of a search engine's result page: which of them are further result pages,
 // which are shares, and what a share link is really an address of.
-
-// True for the search engine's own hosts: www.bing.com, cn.bing.com and any other host ending
-// in ".bing.com". Letter case does not matter.
-bool IsEngineHost(QStringView host);
-
-// True for a web address (http or https, with a host) on one of the engine's hosts.
-bool IsEngineAddress(const QUrl &url);
 
 // The engine sends every click on a result through a tracking address on its own host, path
 // "/ck/a", whose "u" parameter is "a1" followed by the target address's UTF-8 bytes in

@@ -1,11 +1,9 @@
 #include "SearchWalk.h"
 
-#include "HumanCheck.h"
+#include "EngineDocument.h"
 #include "PacingTimer.h"
-#include "ResultLinks.h"
 
 #include <QPointer>
-#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -14,13 +12,10 @@ namespace {
 
 const QString BlankPage = QStringLiteral("about:blank");
 
-// What the walk harvests of a document: nothing of one off the engine's hosts, which the browser
-// should never have shown (an unknown address is a scripted or unreadable document).
-LinkSnapshot OnTheEngine(const LinkSnapshot &snapshot)
+// What the walk harvests of a document: nothing of one off the engine's hosts.
+LinkSnapshot Harvestable(const LinkSnapshot &snapshot, DocumentKind kind)
 {
-    if (snapshot.address.isEmpty())
-        return snapshot;
-    if (IsEngineAddress(QUrl(snapshot.address)))
+    if (kind != DocumentKind::OffEngine)
         return snapshot;
     LinkSnapshot nothing;
     nothing.complete = snapshot.complete;
@@ -229,7 +224,8 @@ void SearchWalk::OnBusyDeadline()
     Tick();
 }
 
-void SearchWalk::OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapshot)
+void SearchWalk::OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapshot,
+                         DocumentKind document)
 {
     if (!Running())
         return;
@@ -241,7 +237,7 @@ void SearchWalk::OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapsh
         TickIfHeld(read);
         return;
     }
-    if (IsHumanCheck(snapshot)) {
+    if (document == DocumentKind::HumanCheck) {
         ShowCheck(snapshot);
         return;
     }
@@ -255,25 +251,25 @@ void SearchWalk::OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapsh
         // Only results read after the check showed end it; a read made before brings the
         // page's shares, and the check stays.
         if (read < m_checkAtRead) {
-            OnLeftPageLinks(kind, snapshot);
+            OnLeftPageLinks(kind, snapshot, document);
             return;
         }
         // An in-between page, a help page or a failed load leaves its window open.
-        if (!IsSearchResults(snapshot)) {
+        if (document != DocumentKind::Results) {
             m_window.showStatus(CompleteHumanCheck());
             return;
         }
         CloseCheck();
         m_state = State::WaitingForPage;
-        HarvestPage(snapshot);
+        HarvestPage(snapshot, document);
         break;
     case State::WaitingForPage:
     case State::Reading:
         m_state = State::WaitingForPage;
-        HarvestPage(snapshot);
+        HarvestPage(snapshot, document);
         break;
     case State::WaitingInterval:
-        HarvestPage(snapshot);
+        HarvestPage(snapshot, document);
         TickIfHeld(read);
         break;
     case State::Stopped:
@@ -284,12 +280,13 @@ void SearchWalk::OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapsh
 
 // The links of a page the walk has left (at its bound, or by going on) still belong to the
 // search: its shares are listed. A check there is no longer shown anywhere.
-void SearchWalk::OnLeftPageLinks(ReadKind kind, const LinkSnapshot &snapshot)
+void SearchWalk::OnLeftPageLinks(ReadKind kind, const LinkSnapshot &snapshot,
+                                 DocumentKind document)
 {
-    if (kind != ReadKind::Harvest || snapshot.givenUp || IsHumanCheck(snapshot))
+    if (kind != ReadKind::Harvest || snapshot.givenUp || document == DocumentKind::HumanCheck)
         return;
     try {
-        m_window.harvest(OnTheEngine(snapshot));
+        m_window.harvest(Harvestable(snapshot, document));
     } catch (const std::exception &) {
         // A pass that fails keeps what it added.
     }
@@ -311,10 +308,11 @@ void SearchWalk::Read(ReadKind kind)
             return;
         self->m_window.guarded([&] {
             const bool answered = !snapshot.givenUp && self->m_unanswered.remove(read) > 0;
+            const DocumentKind document = KindOfDocument(snapshot);
             if (self->m_page == page)
-                self->OnLinks(kind, read, snapshot);
+                self->OnLinks(kind, read, snapshot, document);
             else
-                self->OnLeftPageLinks(kind, snapshot);
+                self->OnLeftPageLinks(kind, snapshot, document);
             // The last links still being read have come.
             if (self && answered && self->m_unanswered.isEmpty()
                 && (self->m_state == State::WaitingInterval || self->m_state == State::Ended))
@@ -348,12 +346,12 @@ bool SearchWalk::AskFor(const QString &address)
     return true;
 }
 
-void SearchWalk::HarvestPage(const LinkSnapshot &snapshot)
+void SearchWalk::HarvestPage(const LinkSnapshot &snapshot, DocumentKind document)
 {
     m_harvested = true;
     m_pageBound->stop();
     try {
-        m_window.harvest(OnTheEngine(snapshot));
+        m_window.harvest(Harvestable(snapshot, document));
     } catch (const std::exception &) {
         // A pass that fails keeps what it added; the timer is armed all the same.
     }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PacingTimer;
+enum class DocumentKind;
 
 // The road of one search through the engine's result pages, as a state machine.
 //
@@ -103,13 +104,13 @@ private:
     };
 
     void Read(ReadKind kind);
-    void OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapshot);
-    void OnLeftPageLinks(ReadKind kind, const LinkSnapshot &snapshot);
+    void OnLinks(ReadKind kind, quint64 read, const LinkSnapshot &snapshot, DocumentKind document);
+    void OnLeftPageLinks(ReadKind kind, const LinkSnapshot &snapshot, DocumentKind document);
     void OnPageBound();
     void OnBusyDeadline();
 
     bool AskFor(const QString &address);
-    void HarvestPage(const LinkSnapshot &snapshot);
+    void HarvestPage(const LinkSnapshot &snapshot, DocumentKind document);
     void Rearm();
     void ArmTimer();
     void ShowIdleStatus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FixedValues.h" // ShareDataLimits
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -51,16 +53,6 @@ struct ShareDetails
     friend bool operator==(const ShareDetails &, const ShareDetails &) = default;
 };
 Q_DECLARE_METATYPE(ShareDetails)
-
-// A share page's data is a stranger's: this much of it is read, and no more.
-namespace ShareDataLimits {
-// Entries kept (the page's count and total size still cover every entry it lists).
-inline constexpr int Entries = 500;
-// Characters kept of a name (and of the sharer's name).
-inline constexpr int NameLength = 255;
-// Characters of the page's data scripts read, all together.
-inline constexpr qsizetype ScriptText = 1 << 20;
-} // namespace ShareDataLimits
 
 // Reads what a live share page says it holds. `dataScripts` are the texts of the page's
 // scripts that set its data (each from its first "locals.mset(" on); every call's argument is

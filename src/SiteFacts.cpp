@@ -1,5 +1,7 @@
 #include "SiteFacts.h"
 
+#include "WebAddress.h"
+
 #include <QStringMatcher>
 #include <QUrl>
 
@@ -81,6 +83,16 @@ const Matchers &TheMatchers()
 }
 
 } // namespace
+
+bool IsEngineHost(QStringView host)
+{
+    return host.endsWith(EngineDomain, Qt::CaseInsensitive);
+}
+
+bool IsEngineAddress(const QUrl &url)
+{
+    return IsWebAddress(url) && IsEngineHost(url.host());
+}
 
 bool IsShareAddress(QStringView address)
 {

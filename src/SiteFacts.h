@@ -12,6 +12,16 @@ class QUrl;
 // so that each stands once. One section per site.
 namespace SiteFacts {
 
+// --- The search engine ------------------------------------------------------------------------
+
+// The engine's hosts: FixedValues::SearchHost, cn.bing.com and any other host ending in this
+// domain (the bare domain is none of them). Letter case does not matter.
+inline const QString EngineDomain = QStringLiteral(".bing.com");
+
+bool IsEngineHost(QStringView host);
+// True for a web address (http or https, with a host) on one of the engine's hosts.
+bool IsEngineAddress(const QUrl &url);
+
 // --- The netdisk ------------------------------------------------------------------------------
 
 // Share pages are served on two hosts (FixedValues::ShareHost and this one), over http or https

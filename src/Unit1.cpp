@@ -9,7 +9,6 @@
 #include "ErrorBox.h"
 #include "FilterBar.h"
 #include "FixedValues.h"
-#include "HumanCheck.h"
 #include "HumanCheckWindow.h"
 #include "PacingTimer.h"
 #include "RecordDelegate.h"

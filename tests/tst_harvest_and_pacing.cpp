@@ -36,7 +36,6 @@ LinkSnapshot HumanCheckPage()
     page.address = QString::fromLatin1(CheckAddress);
     page.facts.captchaBox = true;
     page.facts.challengeWidget = true;
-    page.facts.headings = {u"One last step"_qs};
     return page;
 }
 

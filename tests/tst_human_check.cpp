@@ -1,20 +1,17 @@
-#include "HumanCheck.h"
+#include "EngineDocument.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(LinkSnapshot)
+Q_DECLARE_METATYPE(DocumentKind)
 
 namespace {
 
 const QString CheckAddress =
     QStringLiteral("https://www.bing.com/search?q=site%3Apan.baidu.com%2F+ebook&form=QBLH");
-const QString ChallengeScript =
-    QStringLiteral("https://challenges.cloudflare.com/turnstile/v0/api.js?render=explicit");
 
-// What the engine's check shows of itself: the header's search form, the captcha box with its
-// heading, the widget with its script, and the form that sends the answer to be verified.
-LinkSnapshot CheckPage(const QString &address = CheckAddress,
-                       const QString &heading = QStringLiteral("One last step"))
+// What the engine's check shows of itself: the header's links, the captcha box and the widget.
+LinkSnapshot CheckPage(const QString &address = CheckAddress)
 {
     LinkSnapshot page;
     page.address = address;
@@ -24,24 +21,17 @@ LinkSnapshot CheckPage(const QString &address = CheckAddress,
                   {origin + QStringLiteral("/images?FORM=Z9LH"), QStringLiteral("图片")}};
     page.facts.captchaBox = true;
     page.facts.challengeWidget = true;
-    page.facts.scriptSources = {origin + QStringLiteral("/rp/header.js"), ChallengeScript};
-    page.facts.headings = {heading, heading + QStringLiteral(" Please solve the challenge below to continue")};
-    page.facts.formTargets = {origin + QStringLiteral("/search"),
-                              origin + QStringLiteral("/challenge/verify")};
     return page;
 }
 
-// A page of results: the result list and its links, and the header's search form.
-LinkSnapshot ResultPage()
+// A page of results: the result list and its links.
+LinkSnapshot ResultPage(const QString &address = CheckAddress)
 {
     LinkSnapshot page;
-    page.address = CheckAddress;
+    page.address = address;
     page.links = {{QStringLiteral("https://pan.baidu.com/s/1abcdEF"), QStringLiteral("资料一")},
                   {QStringLiteral("https://www.bing.com/search?q=x&first=11"), QStringLiteral("2")}};
     page.facts.resultList = true;
-    page.facts.scriptSources = {QStringLiteral("https://www.bing.com/rp/header.js")};
-    page.facts.headings = {QStringLiteral("资料一")};
-    page.facts.formTargets = {QStringLiteral("https://www.bing.com/search")};
     return page;
 }
 
@@ -51,7 +41,6 @@ LinkSnapshot BareBox()
     LinkSnapshot page;
     page.address = CheckAddress;
     page.facts.captchaBox = true;
-    page.facts.headings = {QStringLiteral("Enter the characters you see")};
     return page;
 }
 
@@ -61,7 +50,6 @@ LinkSnapshot VerifyPage()
 {
     LinkSnapshot page;
     page.address = QStringLiteral("https://www.bing.com/challenge/verify?token=1");
-    page.facts.headings = {QStringLiteral("正在验证…")};
     return page;
 }
 
@@ -77,6 +65,8 @@ private Q_SLOTS:
     void recognises_the_engine_check();
     void only_search_results_end_a_check_data();
     void only_search_results_end_a_check();
+    void each_document_has_one_kind_data();
+    void each_document_has_one_kind();
 };
 
 void TestHumanCheck::recognises_the_engine_check_data()
@@ -85,9 +75,8 @@ void TestHumanCheck::recognises_the_engine_check_data()
     QTest::addColumn<bool>("check");
 
     QTest::newRow("the check on the international host") << CheckPage() << true;
-    QTest::newRow("the check on the Chinese host, in Chinese")
-        << CheckPage(QStringLiteral("https://cn.bing.com/search?q=site%3Apan.baidu.com%2F+x"),
-                     QStringLiteral("最后一步"))
+    QTest::newRow("the check on the Chinese host")
+        << CheckPage(QStringLiteral("https://cn.bing.com/search?q=site%3Apan.baidu.com%2F+x"))
         << true;
     QTest::newRow("the check on another of the engine's hosts")
         << CheckPage(QStringLiteral("https://www2.bing.com/search?q=x")) << true;
@@ -118,10 +107,6 @@ void TestHumanCheck::recognises_the_engine_check_data()
     bareWidget.address = CheckAddress;
     bareWidget.facts.challengeWidget = true;
     QTest::newRow("the widget and nothing else") << bareWidget << true;
-    LinkSnapshot foreignDress = BareBox();
-    foreignDress.facts.headings = {QStringLiteral("Une dernière étape")};
-    foreignDress.facts.scriptSources = {QStringLiteral("https://js.captcha-vendor.example/1/api.js")};
-    QTest::newRow("the box in another vendor's dress, verified by script") << foreignDress << true;
     LinkSnapshot boxElsewhere = BareBox();
     boxElsewhere.address = QStringLiteral("https://forum.example/challenge/verify");
     QTest::newRow("the box on a stranger's host") << boxElsewhere << false;
@@ -132,7 +117,7 @@ void TestHumanCheck::recognises_the_engine_check_data()
     LinkSnapshot signsWithoutBox = CheckPage();
     signsWithoutBox.facts.captchaBox = false;
     signsWithoutBox.facts.challengeWidget = false;
-    QTest::newRow("heading, script and verify form without box or widget") << signsWithoutBox << false;
+    QTest::newRow("the check's links without box or widget") << signsWithoutBox << false;
     QTest::newRow("the in-between page after a passed check") << VerifyPage() << false;
 }
 
@@ -140,7 +125,7 @@ void TestHumanCheck::recognises_the_engine_check()
 {
     QFETCH(LinkSnapshot, page);
     QFETCH(bool, check);
-    QCOMPARE(IsHumanCheck(page), check);
+    QCOMPARE(KindOfDocument(page) == DocumentKind::HumanCheck, check);
 }
 
 void TestHumanCheck::only_search_results_end_a_check_data()
@@ -168,7 +153,36 @@ void TestHumanCheck::only_search_results_end_a_check()
 {
     QFETCH(LinkSnapshot, page);
     QFETCH(bool, results);
-    QCOMPARE(IsSearchResults(page), results);
+    QCOMPARE(KindOfDocument(page) == DocumentKind::Results, results);
+}
+
+// The walk reads a document's kind once and switches on it: a stranger's page is the one kind
+// whose links the search never harvests, and a snapshot without an address is not one.
+void TestHumanCheck::each_document_has_one_kind_data()
+{
+    QTest::addColumn<LinkSnapshot>("page");
+    QTest::addColumn<DocumentKind>("kind");
+
+    QTest::newRow("results") << ResultPage() << DocumentKind::Results;
+    QTest::newRow("the check") << CheckPage() << DocumentKind::HumanCheck;
+    QTest::newRow("the in-between verify page") << VerifyPage() << DocumentKind::OtherOnEngine;
+    LinkSnapshot unread = ResultPage();
+    unread.address.clear();
+    QTest::newRow("links read without an address") << unread << DocumentKind::OtherOnEngine;
+    QTest::newRow("no document") << LinkSnapshot{} << DocumentKind::OtherOnEngine;
+    QTest::newRow("a result list on a stranger's host")
+        << ResultPage(QStringLiteral("https://forum.example/search?q=x")) << DocumentKind::OffEngine;
+    QTest::newRow("the check on a stranger's host")
+        << CheckPage(QStringLiteral("https://forum.example/search?q=x")) << DocumentKind::OffEngine;
+    QTest::newRow("the blank page")
+        << ResultPage(QStringLiteral("about:blank")) << DocumentKind::OffEngine;
+}
+
+void TestHumanCheck::each_document_has_one_kind()
+{
+    QFETCH(LinkSnapshot, page);
+    QFETCH(DocumentKind, kind);
+    QCOMPARE(int(KindOfDocument(page)), int(kind));
 }
 
 QTEST_GUILESS_MAIN(TestHumanCheck)

@@ -74,7 +74,7 @@ void TestResultLinks::engine_host()
 {
     QFETCH(QString, host);
     QFETCH(bool, engine);
-    QCOMPARE(IsEngineHost(host), engine);
+    QCOMPARE(SiteFacts::IsEngineHost(host), engine);
 }
 
 void TestResultLinks::unwrap_data()

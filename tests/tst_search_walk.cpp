@@ -62,12 +62,10 @@ QHash<QString, LinkSnapshot> Documents()
                                   {{Planted, u"planted"_qs}, {u"https://www.bing.com/search?q=y&first=51"_qs, u"6"_qs}});
     check.facts.captchaBox = true;
     check.facts.challengeWidget = true;
-    check.facts.headings = {u"One last step"_qs};
     documents.insert(u"check"_qs, check);
     // Another vendor's widget, another language, verified by script: only the box is the same.
     LinkSnapshot foreign = Document(u"https://www.bing.com/search?q=x"_qs, {{Planted, u"planted"_qs}});
     foreign.facts.captchaBox = true;
-    foreign.facts.headings = {u"Une dernière étape"_qs};
     documents.insert(u"foreign"_qs, foreign);
 
     documents.insert(u"verify"_qs, Document(u"https://www.bing.com/challenge/verify?t=1"_qs,

@@ -580,13 +580,6 @@ void TestWebEngineBrowser::read_document_facts_data()
     DocumentFacts check;
     check.captchaBox = true;
     check.challengeWidget = true;
-    check.scriptSources = {SearchHostUrl(QStringLiteral("/rp/header.js")),
-                           QStringLiteral("https://challenges.cloudflare.com/turnstile/v0/api.js")};
-    check.headings = {QStringLiteral("One last step"),
-                      // The box's text as the document holds it, without layout.
-                      QStringLiteral("One last stepSolve the challenge to go on.Verify")};
-    check.formTargets = {SearchHostUrl(QStringLiteral("/search")),
-                         SearchHostUrl(QStringLiteral("/challenge/verify"))};
     QTest::newRow("the engine's human check")
         << Html("<script src=\"/rp/header.js\"></script>"
                 "<script type=\"text/x-inert\" src=\"https://challenges.cloudflare.com/turnstile/v0/api.js\"></script>"
@@ -599,23 +592,12 @@ void TestWebEngineBrowser::read_document_facts_data()
 
     DocumentFacts results;
     results.resultList = true;
-    results.headings = {QStringLiteral("资料 一")};
     QTest::newRow("a result page")
         << Html("<ol id=\"b_results\"><li><h2>  <a href=\"/a\">资料\n   一</a> </h2></li></ol>")
         << results;
 
-    DocumentFacts forms;
-    forms.formTargets = {SearchHostUrl(QStringLiteral("/challenge/verify")),
-                         SearchHostUrl(QStringLiteral("/dir/page")),
-                         SearchHostUrl(QStringLiteral("/dir/other"))};
-    QTest::newRow("forms read by their attributes, relative to the document")
-        << Html("<form action=\"/challenge/verify\"><input name=\"action\" value=\"x\"></form>"
-                "<form><button formaction=\"other\">go</button></form>")
-        << forms;
-
     DocumentFacts boxOnly;
     boxOnly.captchaBox = true;
-    boxOnly.headings = {QStringLiteral("最后一步")};
     QTest::newRow("a captcha box only; boxes of other kinds are not it")
         << Html("<span class=\"captcha\">span</span><div class=\"notice captcha\">  最后一步 </div>"
                 "<div class=\"captchas\">other</div>")
@@ -640,9 +622,6 @@ void TestWebEngineBrowser::read_document_facts()
     QCOMPARE(facts.resultList, expected.resultList);
     QCOMPARE(facts.captchaBox, expected.captchaBox);
     QCOMPARE(facts.challengeWidget, expected.challengeWidget);
-    QCOMPARE(facts.scriptSources, expected.scriptSources);
-    QCOMPARE(facts.headings, expected.headings);
-    QCOMPARE(facts.formTargets, expected.formTargets);
 
     // The same without the links.
     auto factsOnly = std::make_shared<std::optional<LinkSnapshot>>();
@@ -654,7 +633,6 @@ void TestWebEngineBrowser::read_document_facts()
     QCOMPARE((*factsOnly)->facts.resultList, expected.resultList);
     QCOMPARE((*factsOnly)->facts.captchaBox, expected.captchaBox);
     QCOMPARE((*factsOnly)->facts.challengeWidget, expected.challengeWidget);
-    QCOMPARE((*factsOnly)->facts.headings, expected.headings);
 }
 
 void TestWebEngineBrowser::new_windows_are_refused_data()

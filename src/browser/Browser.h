@@ -26,11 +26,6 @@ struct DocumentFacts
     bool resultList = false;      // an element with the id "b_results" (the engine's result list)
     bool captchaBox = false;      // a div of class "captcha"
     bool challengeWidget = false; // an element with the id "turnstile-widget"
-    QStringList scriptSources;    // the absolute addresses of the document's scripts
-    // The texts of the document's headings (h1 to h6) and the opening text of its captcha box,
-    // white space collapsed and trimmed.
-    QStringList headings;
-    QStringList formTargets; // the absolute addresses its forms and form buttons submit to
 };
 
 // The links of a document as read in one go, in document order.

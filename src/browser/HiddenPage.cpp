@@ -46,7 +46,8 @@ HiddenPage::HiddenPage(QWebEngineProfile *profile, QObject *parent)
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    // Leaving the authenticator untouched cancels the login.
+    // A null authenticator cancels the login; one left as it came would be answered with an
+    // empty user name and password.
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [](const QUrl &, QAuthenticator *authenticator) { *authenticator = QAuthenticator(); });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,

@@ -2,7 +2,6 @@
 
 #include "FixedValues.h"
 #include "HiddenPage.h"
-#include "ShareDetails.h"
 #include "SiteFacts.h"
 
 #include <QPointer>
@@ -209,30 +208,24 @@ void ShareCheckPage::OnLoadingChanged(const QWebEngineLoadingInfo &info)
         Finish(visit);
         return;
     }
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         visit.outcome = ShareVisit::Outcome::Loaded;
         ReadPage(visit);
         return;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        // An error status still brings its document (the engine shows no page of its own).
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            visit.outcome = ShareVisit::Outcome::HttpError;
-            visit.httpStatus = info.errorCode();
-            ReadPage(visit);
-            return;
-        }
-        visit.outcome = ShareVisit::Outcome::Failed;
-        visit.error = info.errorString();
-        Finish(visit);
-        return;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        visit.outcome = ShareVisit::Outcome::Failed;
-        visit.error = QStringLiteral("the load was stopped");
-        Finish(visit);
+    }
+    // An error status still brings its document (the engine shows no page of its own).
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+        && info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        visit.outcome = ShareVisit::Outcome::HttpError;
+        visit.httpStatus = info.errorCode();
+        ReadPage(visit);
         return;
     }
+    visit.outcome = ShareVisit::Outcome::Failed;
+    visit.error = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus
+        ? QStringLiteral("the load was stopped")
+        : info.errorString();
+    Finish(visit);
 }
 
 void ShareCheckPage::ReadPage(ShareVisit visit)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class HiddenPage;
+class ParsePoll;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -44,17 +45,9 @@ public:
     // before it is stopped and read as it stands.
     static constexpr int LinkReadTimeoutMs = 5000;
     static constexpr int LoadLimitMs = 15000;
-    // How often a load under way is asked whether its document has been parsed.
-    static constexpr int ParsedPollMs = 200;
-
     // The addresses the page itself may show: the search engine's pages and the blank page.
     static bool IsAllowedDestination(const QUrl &url);
 
-    // Turns what the link script returned into a snapshot (exposed for tests).
-    static LinkSnapshot SnapshotFromScriptResult(const QVariant &result);
-    static DocumentFacts FactsFromScriptResult(const QVariant &result);
-    // Whether the document the link script read began loading before the given moment.
-    static bool BeganBefore(const QVariant &result, qint64 msSinceEpoch);
     // The engine's default user agent without its "QtWebEngine/<version>" token.
     static QString UserAgentWithoutEngineName(const QString &userAgent);
 
@@ -79,10 +72,11 @@ private:
     void OnRenderProcessTerminated();
     void Answer(const Read &read, LinkSnapshot snapshot);
     void GiveUp(const Read &read);
-    void PollParsed();
 
     QWebEngineProfile *m_profile;
     HiddenPage *m_page;
+    // Tells when the document of a load under way has been parsed.
+    ParsePoll *m_parsePoll;
     QPointer<QWebEngineView> m_view;
     bool m_busy = false;
     // Set when the last load failed or the page's process died: the document then counts as
@@ -90,9 +84,6 @@ private:
     bool m_documentLost = false;
     // Set while the blank page the program asked for loads; its loads are not reported.
     bool m_quietBlank = false;
-    // Changes whenever the loaded document may have changed (a load began or ended, the
-    // process died), so that a parse poll's answer can tell whether it still describes the load.
-    quint64 m_document = 0;
     // The address to load once the load it replaces has stopped (see Navigate).
     std::optional<QUrl> m_replacement;
     // Set from the Stop that ends a replaced load until that load has ended.
@@ -105,11 +96,6 @@ private:
     // Stops a load that goes on too long, unless switched off.
     QTimer m_loadLimit;
     bool m_loadLimitEnabled = true;
-    // Asks a load under way whether its document has been parsed yet.
-    QTimer m_parsedPoll;
-    bool m_parsedPollAsked = false;
-    bool m_parsedReported = false;
-    qint64 m_loadStartedAtMs = 0;
     // Link reads the page has not answered yet.
     QList<Read> m_pendingReads;
     QPointer<ShareCheckPage> m_checkPage;
