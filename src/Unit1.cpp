@@ -579,7 +579,7 @@ void TForm1::ListBox_TitleDblClick()
     // The record opens the address it was built from, kept with it, with the share's code where
     // one is known; its text only shows it.
     const QListWidgetItem *record = SelectedItem(ui->ListBox_Title);
-    if (record->data(CaseFoldedIndex::AddressRole).toString().isEmpty())
+    if (record->data(RecordRoles::Address).toString().isEmpty())
         throw ListIndexError(1); // an item that is no record
     OpenInDefaultBrowser(this, RecordOpenAddress(record));
 }
