@@ -229,7 +229,6 @@ void TForm1::ConnectHandlers()
             guarded(&TForm1::WebBrowser1DownloadComplete));
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
-    connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
     connect(m_browser, &Browser::HistoryChanged, this, guarded(&TForm1::WebBrowser1HistoryChanged));
     connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShowProgress));
 
@@ -408,11 +407,6 @@ void TForm1::WebBrowser1DownloadComplete()
 void TForm1::WebBrowser1DocumentParsed()
 {
     m_walk->DocumentParsed();
-}
-
-void TForm1::WebBrowser1NewWindow2(bool *cancel)
-{
-    *cancel = true;
 }
 
 // 返回 in the check's window is there while there is a page to go back to.

@@ -59,7 +59,6 @@ public:
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
     void WebBrowser1DocumentParsed();
-    void WebBrowser1NewWindow2(bool *cancel);
     void WebBrowser1HistoryChanged();
     void ScanResultPage(const LinkSnapshot &snapshot);
     void WebBrowser1HumanCheck(const LinkSnapshot &check);
