@@ -9,8 +9,8 @@
 #include "ErrorBox.h"
 #include "FilterBar.h"
 #include "FixedValues.h"
-#include "HumanCheck.h"
 #include "HumanCheckWindow.h"
+#include "ListSelection.h"
 #include "PacingTimer.h"
 #include "RecordDelegate.h"
 #include "RecordItem.h"
@@ -20,14 +20,12 @@
 #include "SearchWalk.h"
 #include "ShareChecker.h"
 #include "ShareDetailsWindow.h"
+#include "WindowInputFilter.h"
 #include "browser/Browser.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -79,26 +77,6 @@ void FitLabelsToText(QWidget *window)
             && !qobject_cast<QStatusBar *>(label->parentWidget()))
             label->resize(label->size().expandedTo(QSize(label->sizeHint().width(), 0)));
     }
-}
-
-// The row selected in a single-selection list, or -1; a hidden row is never acted on.
-int SelectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() || selected.first()->isHidden() ? -1 : list->row(selected.first());
-}
-
-const QListWidgetItem *SelectedItem(const QListWidget *list)
-{
-    const int row = SelectedRow(list);
-    if (row < 0)
-        throw ListIndexError(row);
-    return list->item(row);
-}
-
-QString SelectedText(const QListWidget *list)
-{
-    return SelectedItem(list)->text();
 }
 
 } // namespace
@@ -176,7 +154,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    delete m_input;
     // The browser may answer pending link reads as it goes: they must find no search to feed.
     m_walk->Close();
     delete m_browser;
@@ -217,8 +195,12 @@ void TForm1::ConnectHandlers()
     connect(ui->ComboBox_Search->lineEdit(), &QLineEdit::textEdited, this,
             guarded(&TForm1::ComboBox_SearchChange));
     // Focus, double-clicks and the default button's Enter are picked out of the application's
-    // event stream (see eventFilter).
-    qApp->installEventFilter(this);
+    // event stream.
+    m_input = new WindowInputFilter(
+        {this, ui->ComboBox_Search, ui->Button_Search1, ui->ListBox_Title, ui->ListBox_Link, m_filterBar},
+        {[this] { return m_searchIsDefault; }, [this] { ComboBox_SearchEnter(); },
+         [this] { ComboBox_SearchDblClick(); }, [this] { ListBox_TitleDblClick(); },
+         [this] { ListBox_LinkDblClick(); }});
 
     connect(ui->Button_Search1, &QPushButton::clicked, this, guarded(&TForm1::Button_Search1Click));
     connect(ui->Button_Search2, &QPushButton::clicked, this, guarded(&TForm1::Button_Search2Click));
@@ -248,92 +230,6 @@ void TForm1::ConnectHandlers()
     connect(ui->Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
     connect(ui->Label2, &QLabel::linkActivated, this, guarded(&TForm1::Label2Click));
     connect(ui->Label4, &QLabel::linkActivated, this, guarded(&TForm1::Label4Click));
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (QPushButton *button = FocusedButtonTakingEnter(watched, event)) {
-            RunGuarded(this, [button] { button->click(); });
-            return true;
-        }
-        if (OpensSelectedRecord(watched, event)) {
-            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
-            return true;
-        }
-        if (RunsDefaultButton(watched, event)) {
-            RunGuarded(this, [this] { ui->Button_Search1->click(); });
-            return true;
-        }
-        break;
-    case QEvent::FocusIn:
-        if (watched == ui->ComboBox_Search || watched == ui->ComboBox_Search->lineEdit())
-            RunGuarded(this, [this] { ComboBox_SearchEnter(); });
-        break;
-    case QEvent::MouseButtonDblClick:
-        // Only the left button opens or clears; other buttons' double-clicks go their own way.
-        if (static_cast<const QMouseEvent *>(event)->button() != Qt::LeftButton)
-            break;
-        if (watched == ui->ComboBox_Search->lineEdit()) {
-            RunGuarded(this, [this] { ComboBox_SearchDblClick(); });
-            return true;
-        }
-        if (watched == ui->ListBox_Title->viewport())
-            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
-        else if (watched == ui->ListBox_Link->viewport())
-            RunGuarded(this, [this] { ListBox_LinkDblClick(); });
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// Enter without Shift, Ctrl or Alt that reaches a widget of this window when it has the focus.
-bool TForm1::IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const
-{
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    auto *widget = qobject_cast<QWidget *>(receiver);
-    if (!widget || widget->window() != this || !isActiveWindow())
-        return false;
-    // The event is seen once, by the widget that has the focus.
-    return widget == QApplication::focusWidget();
-}
-
-// A focused push button takes Enter as it takes Space: it is pressed.
-QPushButton *TForm1::FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const
-{
-    auto *button = qobject_cast<QPushButton *>(receiver);
-    if (!button || !IsPlainEnterForFocus(receiver, event))
-        return nullptr;
-    return button->isEnabled() && button->isVisible() ? button : nullptr;
-}
-
-// Enter in the result list with a record selected opens that record, as a double-click does;
-// it neither searches nor clears the list.
-bool TForm1::OpensSelectedRecord(QObject *receiver, const QEvent *event) const
-{
-    if (receiver != ui->ListBox_Title || !IsPlainEnterForFocus(receiver, event))
-        return false;
-    return SelectedRow(ui->ListBox_Title) >= 0;
-}
-
-// Once the search box has had the focus, the search button is the window's default button:
-// Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
-// Enter itself (a button, a link, the filter bar).
-bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
-{
-    if (!m_searchIsDefault || !IsPlainEnterForFocus(receiver, event))
-        return false;
-    if (qobject_cast<QAbstractButton *>(receiver) || qobject_cast<QLabel *>(receiver)
-        || m_filterBar->isAncestorOf(static_cast<QWidget *>(receiver)))
-        return false;
-    return ui->Button_Search1->isEnabled() && ui->Button_Search1->isVisible();
 }
 
 void TForm1::SetStatusText(int panel, const QString &text)
@@ -558,9 +454,7 @@ void TForm1::ResumeChecks()
 // 查看详情 in the record menu, or Space on a selected record.
 void TForm1::ShowSelectedRecordDetails()
 {
-    const int row = SelectedRow(ui->ListBox_Title);
-    if (row < 0)
-        throw ListIndexError(row);
+    const int row = ui->ListBox_Title->row(&SelectedListItemOrError(ui->ListBox_Title));
     if (!m_detailsWindow)
         m_detailsWindow = new ShareDetailsWindow(this);
     m_detailsWindow->ShowRecord(ui->ListBox_Title, row);
@@ -572,10 +466,10 @@ void TForm1::ListBox_TitleDblClick()
 {
     // The record opens the address it was built from, kept with it, with the share's code where
     // one is known; its text only shows it.
-    const QListWidgetItem *record = SelectedItem(ui->ListBox_Title);
-    if (record->data(RecordRoles::Address).toString().isEmpty())
+    const QListWidgetItem &record = SelectedListItemOrError(ui->ListBox_Title);
+    if (record.data(RecordRoles::Address).toString().isEmpty())
         throw ListIndexError(1); // an item that is no record
-    OpenInDefaultBrowser(this, RecordOpenAddress(record));
+    OpenInDefaultBrowser(this, RecordOpenAddress(&record));
 }
 
 // Ctrl+F anywhere in the window, or 筛选… in the record menu.
@@ -587,7 +481,7 @@ void TForm1::ShowFilterBar()
 
 void TForm1::ListBox_LinkDblClick()
 {
-    m_browser->Navigate(SelectedText(ui->ListBox_Link));
+    m_browser->Navigate(SelectedListItemOrError(ui->ListBox_Link).text());
 }
 
 // --- Publisher and promotion links ------------------------------------------------------------

@@ -14,11 +14,11 @@ class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
 class QProgressBar;
-class QPushButton;
 class RecordMenu;
 class RecordVisibility;
 class ShareChecker;
 class ShareDetailsWindow;
+class WindowInputFilter;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -87,18 +87,11 @@ public:
     void Label4Click();
     void Button4Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     SearchWalk::Window WalkWindow();
     void ConnectHandlers();
     void SetStatusText(int panel, const QString &text);
     QString VersionText() const;
-    bool IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const;
-    QPushButton *FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const;
-    bool OpensSelectedRecord(QObject *receiver, const QEvent *event) const;
-    bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
     bool HumanCheckShown() const;
     int ChosenInterval() const;
     std::optional<QString> TakeNextPage();
@@ -118,6 +111,7 @@ private:
     ShareDetailsWindow *m_detailsWindow = nullptr;
     ShareChecker *m_checker;
     QProgressBar *m_progress;
+    WindowInputFilter *m_input;
     // The result pages asked for in this search, the first one included.
     int m_pagesAskedFor = 0;
     QString m_humanCheckAddress; // the address of the check page shown
