@@ -11,6 +11,7 @@
 #include "FixedValues.h"
 #include "HumanCheckWindow.h"
 #include "ListSelection.h"
+#include "PublisherLinks.h"
 #include "PacingTimer.h"
 #include "RecordDelegate.h"
 #include "RecordItem.h"
@@ -20,66 +21,19 @@
 #include "SearchWalk.h"
 #include "ShareChecker.h"
 #include "ShareDetailsWindow.h"
+#include "StatusProgress.h"
 #include "WindowInputFilter.h"
+#include "WindowLook.h"
 #include "browser/Browser.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 
 using namespace FixedValues;
-
-namespace {
-
-// The window's design names two Windows fonts. Map them to the free fonts closest in shape: a
-// song-style face whose Latin letters are half as wide as its ideographs (the search caption
-// relies on that width to place its second word), and a clear sans face for the results.
-void SubstituteWindowsFonts()
-{
-    static const bool once = [] {
-        for (const QString &song : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
-            QFont::insertSubstitutions(song, {QStringLiteral("WenQuanYi Zen Hei Mono"),
-                                              QStringLiteral("WenQuanYi Micro Hei Mono")});
-        for (const QString &yahei : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
-            QFont::insertSubstitutions(yahei, {QStringLiteral("WenQuanYi Micro Hei"),
-                                               QStringLiteral("WenQuanYi Zen Hei")});
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
-// The design's fonts, in pixels (the design's file keeps font sizes in points only): the
-// window's text is 15 pixels high, the search caption's, the search button's and the two group
-// boxes' 12. Set as fonts rather than as style sheets: a style sheet over the window restyles
-// every control in it, and made the window's start half as slow again.
-void SetDesignFonts(Ui::TForm1 *ui, QWidget *window)
-{
-    QFont song(QStringLiteral("宋体"));
-    song.setPixelSize(15);
-    window->setFont(song);
-    song.setPixelSize(12);
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->Label1, ui->Button_Search1,
-                                                             ui->GroupBox2, ui->GroupBox1})
-        control->setFont(song);
-}
-
-// Labels take the width their text needs, as the design's auto-sized labels do; the design's
-// width is the least they get.
-void FitLabelsToText(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (label->pixmap().isNull() && label->parentWidget() != nullptr
-            && !qobject_cast<QStatusBar *>(label->parentWidget()))
-            label->resize(label->size().expandedTo(QSize(label->sizeHint().width(), 0)));
-    }
-}
-
-} // namespace
 
 QString EncodeSearchTerm(const QString &term)
 {
@@ -105,7 +59,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     SubstituteWindowsFonts();
     InstallComboBoxAccessible();
     ui->setupUi(this);
-    SetDesignFonts(ui, this);
+    SetDesignFonts(this, {ui->Label1, ui->Button_Search1, ui->GroupBox2, ui->GroupBox1});
     // The program's icon, unless the application gives its windows one already (reading its
     // pictures again would slow the start).
     if (QApplication::windowIcon().isNull())
@@ -123,11 +77,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     m_filterBar = new FilterBar(ui->ListBox_Title, m_shownRecords);
     m_walk = new SearchWalk(m_browser, m_timer, WalkWindow(), this);
 
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceAsDesigned(this);
 
     ensurePolished();
     FitLabelsToText(this);
@@ -135,10 +85,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
     m_checker = new ShareChecker(m_browser, ui->ListBox_Title, this);
     // The walk's and the checks' progress, at the status bar's right end while either runs.
-    m_progress = new QProgressBar;
-    m_progress->setAccessibleName(QStringLiteral("进度"));
-    m_progress->setMaximumSize(150, 15);
-    m_progress->hide();
+    m_progress = new StatusProgress;
     ui->StatusBar1->addPermanentWidget(m_progress);
     // A screen reader that lands in the search box's text field names it as the box.
     ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
@@ -175,7 +122,9 @@ SearchWalk::Window TForm1::WalkWindow()
         m_checker->SetWalking(false);
         ShowProgress();
     };
-    window.interval = [this] { return ChosenInterval(); };
+    window.interval = [this] {
+        return IntervalForSpeed(ui->ComboBox_WangSu->currentText(), m_timer->Interval());
+    };
     window.showCheck = [this](const LinkSnapshot &check) { WebBrowser1HumanCheck(check); };
     window.closeCheck = [this] {
         if (HumanCheckShown())
@@ -380,17 +329,6 @@ void TForm1::HumanCheckBackClick()
     m_browser->GoBack();
 }
 
-int TForm1::ChosenInterval() const
-{
-    const QString speed = ui->ComboBox_WangSu->currentText();
-    int interval = m_timer->Interval();
-    for (const SpeedInterval &choice : SpeedIntervals) {
-        if (speed == choice.speed)
-            interval = choice.milliseconds;
-    }
-    return interval;
-}
-
 void TForm1::Timer1Timer()
 {
     ui->Button_Search2->click();
@@ -418,25 +356,15 @@ std::optional<QString> TForm1::TakeNextPage()
 // --- Share checks -----------------------------------------------------------------------------
 
 // The status bar's progress: the result pages while the search walks them, then the checks of
-// their shares, and that they are paused; hidden when nothing runs. Screen readers read the
-// same words as its description.
+// their shares; hidden when nothing runs.
 void TForm1::ShowProgress()
 {
     m_recordMenu->OfferResume(m_checker->Paused());
-    if (m_walk->Running()) {
-        m_progress->setFormat(QStringLiteral("查询 %v/%m"));
-        m_progress->setRange(0, m_pagesAskedFor + ui->ListBox_Link->count());
-        m_progress->setValue(m_pagesAskedFor);
-        m_progress->show();
-    } else {
-        m_progress->setFormat(m_checker->Paused() ? QStringLiteral("检查已暂停")
-                                                  : QStringLiteral("检查 %v/%m"));
-        m_progress->setRange(0, qMax(1, m_checker->Total()));
-        m_progress->setValue(m_checker->Done());
-        m_progress->setVisible(m_checker->Running() || m_checker->Paused());
-    }
-    if (m_progress->accessibleDescription() != m_progress->text())
-        m_progress->setAccessibleDescription(m_progress->text());
+    if (m_walk->Running())
+        m_progress->ShowPages(m_pagesAskedFor, m_pagesAskedFor + ui->ListBox_Link->count());
+    else
+        m_progress->ShowChecks(m_checker->Done(), m_checker->Total(), m_checker->Running(),
+                               m_checker->Paused());
 }
 
 // 重新检查 in the record menu.
@@ -492,34 +420,27 @@ void TForm1::Button1Click()
                     QStringLiteral("Tolvane ") + PublisherHost + QStringLiteral(" 原创软件栏目"),
                     QMessageBox::Ok, this);
     box.exec();
-    OpenInDefaultBrowser(this, PromotionAddressHead + PromotionAddressTail);
+    OpenInDefaultBrowser(this, PromotionAddress());
 }
 
 void TForm1::Button2Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + InviteHost
-                                   + QStringLiteral("/disk/beinvited?uk=") + InviteAccountId
-                                   + QStringLiteral("&qq=") + PublisherHost
-                                   + QStringLiteral("&softname=") + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, InviteAddress(VersionText()));
 }
 
 void TForm1::Button3Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost + QStringLiteral("/?qq=")
-                                   + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, PublisherHomeAddress(VersionText()));
 }
 
 void TForm1::Label2Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + SecondSiteHost + QStringLiteral("/?qq=")
-                                   + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, SecondSiteAddress(VersionText()));
 }
 
 void TForm1::Label4Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost
-                                   + QStringLiteral("/XiaZai/?cls=12&qq=") + ProductTag
-                                   + VersionText());
+    OpenInDefaultBrowser(this, PublisherDownloadsAddress(VersionText()));
 }
 
 void TForm1::Button4Click()

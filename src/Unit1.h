@@ -13,11 +13,11 @@ class FilterBar;
 class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
-class QProgressBar;
 class RecordMenu;
 class RecordVisibility;
 class ShareChecker;
 class ShareDetailsWindow;
+class StatusProgress;
 class WindowInputFilter;
 struct LinkSnapshot;
 
@@ -93,7 +93,6 @@ private:
     void SetStatusText(int panel, const QString &text);
     QString VersionText() const;
     bool HumanCheckShown() const;
-    int ChosenInterval() const;
     std::optional<QString> TakeNextPage();
 
     Ui::TForm1 *ui;
@@ -110,7 +109,7 @@ private:
     HumanCheckWindow *m_humanCheck = nullptr;
     ShareDetailsWindow *m_detailsWindow = nullptr;
     ShareChecker *m_checker;
-    QProgressBar *m_progress;
+    StatusProgress *m_progress;
     WindowInputFilter *m_input;
     // The result pages asked for in this search, the first one included.
     int m_pagesAskedFor = 0;
