@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QListWidget>
-#include <QSignalBlocker>
 
 CaseFoldedIndex::CaseFoldedIndex(QListWidget *list)
     : QObject(list), m_list(list), m_model(list->model())
@@ -39,9 +38,8 @@ QList<qsizetype> CaseFoldedIndex::CountNew(const QStringList &texts)
     return fresh;
 }
 
-void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &addresses)
+void CaseFoldedIndex::AppendNew(const QStringList &texts)
 {
-    Q_ASSERT(addresses.isEmpty() || addresses.size() == texts.size());
     const QList<qsizetype> fresh = CountNew(texts);
     if (fresh.isEmpty())
         return;
@@ -50,15 +48,7 @@ void CaseFoldedIndex::AppendNew(const QStringList &texts, const QStringList &add
     for (const qsizetype i : fresh)
         freshTexts.append(texts.at(i));
     m_appending = true;
-    const int first = m_list->count();
     m_list->addItems(freshTexts);
-    if (!addresses.isEmpty()) {
-        // The addresses are not shown: nobody needs to hear of them, and thousands of change
-        // notifications would slow a large page's harvest.
-        const QSignalBlocker quiet(m_model);
-        for (qsizetype n = 0; n < fresh.size(); ++n)
-            m_list->item(first + int(n))->setData(AddressRole, addresses.at(fresh.at(n)));
-    }
     m_appending = false;
 }
 

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-#include "ShareStatus.h"
-
 class QAbstractItemModel;
 class QListWidget;
 class QListWidgetItem;
@@ -21,15 +19,11 @@ class CaseFoldedIndex : public QObject
     Q_OBJECT
 
 public:
-    // Where an item keeps the address it stands for.
-    static constexpr int AddressRole = RecordRoles::Address;
-
     explicit CaseFoldedIndex(QListWidget *list);
 
     // Appends, in order, each text of which no case variant is listed yet (nor earlier in
-    // `texts`), in one insertion. With addresses (one for each text), each new item keeps its
-    // own under AddressRole.
-    void AppendNew(const QStringList &texts, const QStringList &addresses = {});
+    // `texts`), in one insertion.
+    void AppendNew(const QStringList &texts);
 
     // The same, each new item made by `make` from its index in `texts`: an item that shows
     // exactly that text and already holds whatever else it keeps, so that the list and those

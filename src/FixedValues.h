@@ -37,6 +37,16 @@ inline constexpr SpeedInterval SpeedIntervals[] = {
     {u"很慢", 5000},
 };
 
+// The pause for a choice of network speed; `otherwise` for a text that is no choice.
+inline int IntervalForSpeed(QStringView speed, int otherwise)
+{
+    for (const SpeedInterval &choice : SpeedIntervals) {
+        if (speed == choice.speed)
+            return choice.milliseconds;
+    }
+    return otherwise;
+}
+
 // The publisher and its links; the publisher is fictional, so its hosts are example domains.
 inline const QString ProductTag = QStringLiteral("vellomar");
 inline const QString PublisherHost = QStringLiteral("www.tolvane.example");

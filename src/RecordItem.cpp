@@ -1,6 +1,7 @@
 #include "RecordItem.h"
 
 #include "FixedValues.h"
+#include "GetLinks.h"
 #include "ResultLinks.h"
 
 namespace {
@@ -122,10 +123,15 @@ QString RecordOpenAddress(const QListWidgetItem *item)
 
 QString RecordTitle(const QListWidgetItem *item)
 {
+    using FixedValues::RecordSeparator;
     const QString text = item->text();
     const QString address = StringRole(item, RecordRoles::Address);
-    const QString tail = FixedValues::RecordSeparator + address;
-    if (address.isEmpty() || !text.endsWith(tail))
+    if (address.isEmpty() || !text.endsWith(RecordSeparator + address))
         return text;
-    return text.chopped(tail.size());
+    // Split where the harvest joined the record: the address's pieces (one, unless the address
+    // holds a separator) are dropped, and a separator in the title is joined back as it was
+    // (a split drops only the separator's first character).
+    QStringList pieces = SplitByDelimiter(text, RecordSeparator);
+    pieces.resize(pieces.size() - SplitByDelimiter(address, RecordSeparator).size());
+    return pieces.join(RecordSeparator.first(1));
 }

@@ -1,5 +1,6 @@
 #include "RecordMenu.h"
 
+#include "ListSelection.h"
 #include "RecordItem.h"
 #include "RecordVisibility.h"
 
@@ -21,13 +22,6 @@ void CopyToClipboard(const QString &text)
 bool IsGone(const QListWidgetItem *item)
 {
     return RecordStatus(item->data(RecordRoles::Status)) == ShareStatus::Gone;
-}
-
-// The selected record, or nullptr; a hidden record is never acted on.
-QListWidgetItem *SelectedRecord(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() || selected.first()->isHidden() ? nullptr : selected.first();
 }
 
 // A title with its line breaks made blanks, so that a record is one line.
@@ -95,7 +89,7 @@ RecordMenu::RecordMenu(QListWidget *list, RecordVisibility *shown)
 
 void RecordMenu::CopySelected()
 {
-    if (const QListWidgetItem *item = SelectedRecord(m_list))
+    if (const QListWidgetItem *item = SelectedListItem(m_list))
         CopyToClipboard(RecordOpenAddress(item));
 }
 
@@ -149,7 +143,7 @@ bool RecordMenu::eventFilter(QObject *watched, QEvent *event)
             PopUpAtCurrentRow();
             return true;
         }
-        if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier && SelectedRecord(m_list)) {
+        if (key->key() == Qt::Key_Space && modifiers == Qt::NoModifier && SelectedListItem(m_list)) {
             // Before the list's own Space, which only selects what is selected already.
             Q_EMIT DetailsRequested();
             return true;
@@ -178,7 +172,7 @@ void RecordMenu::PopUp(const QPoint &globalPos)
     // The Menu key may come both as a key and as a menu request; one menu is enough.
     if (m_menu->isVisible())
         return;
-    const bool selected = SelectedRecord(m_list) != nullptr;
+    const bool selected = SelectedListItem(m_list) != nullptr;
     m_open->setEnabled(selected);
     m_details->setEnabled(selected);
     m_copy->setEnabled(selected);

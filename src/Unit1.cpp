@@ -10,6 +10,8 @@
 #include "FilterBar.h"
 #include "FixedValues.h"
 #include "HumanCheckWindow.h"
+#include "ListSelection.h"
+#include "PublisherLinks.h"
 #include "PacingTimer.h"
 #include "RecordDelegate.h"
 #include "RecordItem.h"
@@ -19,88 +21,19 @@
 #include "SearchWalk.h"
 #include "ShareChecker.h"
 #include "ShareDetailsWindow.h"
+#include "StatusProgress.h"
+#include "WindowInputFilter.h"
+#include "WindowLook.h"
 #include "browser/Browser.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 
 using namespace FixedValues;
-
-namespace {
-
-// The window's design names two Windows fonts. Map them to the free fonts closest in shape: a
-// song-style face whose Latin letters are half as wide as its ideographs (the search caption
-// relies on that width to place its second word), and a clear sans face for the results.
-void SubstituteWindowsFonts()
-{
-    static const bool once = [] {
-        for (const QString &song : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
-            QFont::insertSubstitutions(song, {QStringLiteral("WenQuanYi Zen Hei Mono"),
-                                              QStringLiteral("WenQuanYi Micro Hei Mono")});
-        for (const QString &yahei : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
-            QFont::insertSubstitutions(yahei, {QStringLiteral("WenQuanYi Micro Hei"),
-                                               QStringLiteral("WenQuanYi Zen Hei")});
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
-// The design's fonts, in pixels (the design's file keeps font sizes in points only): the
-// window's text is 15 pixels high, the search caption's, the search button's and the two group
-// boxes' 12. Set as fonts rather than as style sheets: a style sheet over the window restyles
-// every control in it, and made the window's start half as slow again.
-void SetDesignFonts(Ui::TForm1 *ui, QWidget *window)
-{
-    QFont song(QStringLiteral("宋体"));
-    song.setPixelSize(15);
-    window->setFont(song);
-    song.setPixelSize(12);
-    for (QWidget *control : std::initializer_list<QWidget *>{ui->Label1, ui->Button_Search1,
-                                                             ui->GroupBox2, ui->GroupBox1})
-        control->setFont(song);
-}
-
-// Labels take the width their text needs, as the design's auto-sized labels do; the design's
-// width is the least they get.
-void FitLabelsToText(QWidget *window)
-{
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (label->pixmap().isNull() && label->parentWidget() != nullptr
-            && !qobject_cast<QStatusBar *>(label->parentWidget()))
-            label->resize(label->size().expandedTo(QSize(label->sizeHint().width(), 0)));
-    }
-}
-
-// The row selected in a single-selection list, or -1; a hidden row is never acted on.
-int SelectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() || selected.first()->isHidden() ? -1 : list->row(selected.first());
-}
-
-const QListWidgetItem *SelectedItem(const QListWidget *list)
-{
-    const int row = SelectedRow(list);
-    if (row < 0)
-        throw ListIndexError(row);
-    return list->item(row);
-}
-
-QString SelectedText(const QListWidget *list)
-{
-    return SelectedItem(list)->text();
-}
-
-} // namespace
 
 QString EncodeSearchTerm(const QString &term)
 {
@@ -126,7 +59,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     SubstituteWindowsFonts();
     InstallComboBoxAccessible();
     ui->setupUi(this);
-    SetDesignFonts(ui, this);
+    SetDesignFonts(this, {ui->Label1, ui->Button_Search1, ui->GroupBox2, ui->GroupBox1});
     // The program's icon, unless the application gives its windows one already (reading its
     // pictures again would slow the start).
     if (QApplication::windowIcon().isNull())
@@ -144,11 +77,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     m_filterBar = new FilterBar(ui->ListBox_Title, m_shownRecords);
     m_walk = new SearchWalk(m_browser, m_timer, WalkWindow(), this);
 
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    PlaceAsDesigned(this);
 
     ensurePolished();
     FitLabelsToText(this);
@@ -156,10 +85,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     ui->StatusBar1->addWidget(ui->StatusPanel1, 1);
     m_checker = new ShareChecker(m_browser, ui->ListBox_Title, this);
     // The walk's and the checks' progress, at the status bar's right end while either runs.
-    m_progress = new QProgressBar;
-    m_progress->setAccessibleName(QStringLiteral("进度"));
-    m_progress->setMaximumSize(150, 15);
-    m_progress->hide();
+    m_progress = new StatusProgress;
     ui->StatusBar1->addPermanentWidget(m_progress);
     // A screen reader that lands in the search box's text field names it as the box.
     ui->ComboBox_Search->lineEdit()->setAccessibleName(ui->ComboBox_Search->accessibleName());
@@ -175,7 +101,7 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
 
 TForm1::~TForm1()
 {
-    qApp->removeEventFilter(this);
+    delete m_input;
     // The browser may answer pending link reads as it goes: they must find no search to feed.
     m_walk->Close();
     delete m_browser;
@@ -196,7 +122,9 @@ SearchWalk::Window TForm1::WalkWindow()
         m_checker->SetWalking(false);
         ShowProgress();
     };
-    window.interval = [this] { return ChosenInterval(); };
+    window.interval = [this] {
+        return IntervalForSpeed(ui->ComboBox_WangSu->currentText(), m_timer->Interval());
+    };
     window.showCheck = [this](const LinkSnapshot &check) { WebBrowser1HumanCheck(check); };
     window.closeCheck = [this] {
         if (HumanCheckShown())
@@ -216,8 +144,12 @@ void TForm1::ConnectHandlers()
     connect(ui->ComboBox_Search->lineEdit(), &QLineEdit::textEdited, this,
             guarded(&TForm1::ComboBox_SearchChange));
     // Focus, double-clicks and the default button's Enter are picked out of the application's
-    // event stream (see eventFilter).
-    qApp->installEventFilter(this);
+    // event stream.
+    m_input = new WindowInputFilter(
+        {this, ui->ComboBox_Search, ui->Button_Search1, ui->ListBox_Title, ui->ListBox_Link, m_filterBar},
+        {[this] { return m_searchIsDefault; }, [this] { ComboBox_SearchEnter(); },
+         [this] { ComboBox_SearchDblClick(); }, [this] { ListBox_TitleDblClick(); },
+         [this] { ListBox_LinkDblClick(); }});
 
     connect(ui->Button_Search1, &QPushButton::clicked, this, guarded(&TForm1::Button_Search1Click));
     connect(ui->Button_Search2, &QPushButton::clicked, this, guarded(&TForm1::Button_Search2Click));
@@ -228,7 +160,6 @@ void TForm1::ConnectHandlers()
             guarded(&TForm1::WebBrowser1DownloadComplete));
     connect(m_browser, &Browser::DocumentParsed, this,
             guarded(&TForm1::WebBrowser1DocumentParsed));
-    connect(m_browser, &Browser::NewWindow, this, &TForm1::WebBrowser1NewWindow2);
     connect(m_browser, &Browser::HistoryChanged, this, guarded(&TForm1::WebBrowser1HistoryChanged));
     connect(m_checker, &ShareChecker::ProgressChanged, this, guarded(&TForm1::ShowProgress));
 
@@ -248,92 +179,6 @@ void TForm1::ConnectHandlers()
     connect(ui->Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
     connect(ui->Label2, &QLabel::linkActivated, this, guarded(&TForm1::Label2Click));
     connect(ui->Label4, &QLabel::linkActivated, this, guarded(&TForm1::Label4Click));
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (QPushButton *button = FocusedButtonTakingEnter(watched, event)) {
-            RunGuarded(this, [button] { button->click(); });
-            return true;
-        }
-        if (OpensSelectedRecord(watched, event)) {
-            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
-            return true;
-        }
-        if (RunsDefaultButton(watched, event)) {
-            RunGuarded(this, [this] { ui->Button_Search1->click(); });
-            return true;
-        }
-        break;
-    case QEvent::FocusIn:
-        if (watched == ui->ComboBox_Search || watched == ui->ComboBox_Search->lineEdit())
-            RunGuarded(this, [this] { ComboBox_SearchEnter(); });
-        break;
-    case QEvent::MouseButtonDblClick:
-        // Only the left button opens or clears; other buttons' double-clicks go their own way.
-        if (static_cast<const QMouseEvent *>(event)->button() != Qt::LeftButton)
-            break;
-        if (watched == ui->ComboBox_Search->lineEdit()) {
-            RunGuarded(this, [this] { ComboBox_SearchDblClick(); });
-            return true;
-        }
-        if (watched == ui->ListBox_Title->viewport())
-            RunGuarded(this, [this] { ListBox_TitleDblClick(); });
-        else if (watched == ui->ListBox_Link->viewport())
-            RunGuarded(this, [this] { ListBox_LinkDblClick(); });
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// Enter without Shift, Ctrl or Alt that reaches a widget of this window when it has the focus.
-bool TForm1::IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const
-{
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    auto *widget = qobject_cast<QWidget *>(receiver);
-    if (!widget || widget->window() != this || !isActiveWindow())
-        return false;
-    // The event is seen once, by the widget that has the focus.
-    return widget == QApplication::focusWidget();
-}
-
-// A focused push button takes Enter as it takes Space: it is pressed.
-QPushButton *TForm1::FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const
-{
-    auto *button = qobject_cast<QPushButton *>(receiver);
-    if (!button || !IsPlainEnterForFocus(receiver, event))
-        return nullptr;
-    return button->isEnabled() && button->isVisible() ? button : nullptr;
-}
-
-// Enter in the result list with a record selected opens that record, as a double-click does;
-// it neither searches nor clears the list.
-bool TForm1::OpensSelectedRecord(QObject *receiver, const QEvent *event) const
-{
-    if (receiver != ui->ListBox_Title || !IsPlainEnterForFocus(receiver, event))
-        return false;
-    return SelectedRow(ui->ListBox_Title) >= 0;
-}
-
-// Once the search box has had the focus, the search button is the window's default button:
-// Enter without Shift, Ctrl or Alt presses it, unless the focus is on a control that acts on
-// Enter itself (a button, a link, the filter bar).
-bool TForm1::RunsDefaultButton(QObject *receiver, const QEvent *event) const
-{
-    if (!m_searchIsDefault || !IsPlainEnterForFocus(receiver, event))
-        return false;
-    if (qobject_cast<QAbstractButton *>(receiver) || qobject_cast<QLabel *>(receiver)
-        || m_filterBar->isAncestorOf(static_cast<QWidget *>(receiver)))
-        return false;
-    return ui->Button_Search1->isEnabled() && ui->Button_Search1->isVisible();
 }
 
 void TForm1::SetStatusText(int panel, const QString &text)
@@ -407,11 +252,6 @@ void TForm1::WebBrowser1DownloadComplete()
 void TForm1::WebBrowser1DocumentParsed()
 {
     m_walk->DocumentParsed();
-}
-
-void TForm1::WebBrowser1NewWindow2(bool *cancel)
-{
-    *cancel = true;
 }
 
 // 返回 in the check's window is there while there is a page to go back to.
@@ -489,17 +329,6 @@ void TForm1::HumanCheckBackClick()
     m_browser->GoBack();
 }
 
-int TForm1::ChosenInterval() const
-{
-    const QString speed = ui->ComboBox_WangSu->currentText();
-    int interval = m_timer->Interval();
-    for (const SpeedInterval &choice : SpeedIntervals) {
-        if (speed == choice.speed)
-            interval = choice.milliseconds;
-    }
-    return interval;
-}
-
 void TForm1::Timer1Timer()
 {
     ui->Button_Search2->click();
@@ -527,25 +356,15 @@ std::optional<QString> TForm1::TakeNextPage()
 // --- Share checks -----------------------------------------------------------------------------
 
 // The status bar's progress: the result pages while the search walks them, then the checks of
-// their shares, and that they are paused; hidden when nothing runs. Screen readers read the
-// same words as its description.
+// their shares; hidden when nothing runs.
 void TForm1::ShowProgress()
 {
     m_recordMenu->OfferResume(m_checker->Paused());
-    if (m_walk->Running()) {
-        m_progress->setFormat(QStringLiteral("查询 %v/%m"));
-        m_progress->setRange(0, m_pagesAskedFor + ui->ListBox_Link->count());
-        m_progress->setValue(m_pagesAskedFor);
-        m_progress->show();
-    } else {
-        m_progress->setFormat(m_checker->Paused() ? QStringLiteral("检查已暂停")
-                                                  : QStringLiteral("检查 %v/%m"));
-        m_progress->setRange(0, qMax(1, m_checker->Total()));
-        m_progress->setValue(m_checker->Done());
-        m_progress->setVisible(m_checker->Running() || m_checker->Paused());
-    }
-    if (m_progress->accessibleDescription() != m_progress->text())
-        m_progress->setAccessibleDescription(m_progress->text());
+    if (m_walk->Running())
+        m_progress->ShowPages(m_pagesAskedFor, m_pagesAskedFor + ui->ListBox_Link->count());
+    else
+        m_progress->ShowChecks(m_checker->Done(), m_checker->Total(), m_checker->Running(),
+                               m_checker->Paused());
 }
 
 // 重新检查 in the record menu.
@@ -563,9 +382,7 @@ void TForm1::ResumeChecks()
 // 查看详情 in the record menu, or Space on a selected record.
 void TForm1::ShowSelectedRecordDetails()
 {
-    const int row = SelectedRow(ui->ListBox_Title);
-    if (row < 0)
-        throw ListIndexError(row);
+    const int row = ui->ListBox_Title->row(&SelectedListItemOrError(ui->ListBox_Title));
     if (!m_detailsWindow)
         m_detailsWindow = new ShareDetailsWindow(this);
     m_detailsWindow->ShowRecord(ui->ListBox_Title, row);
@@ -577,10 +394,10 @@ void TForm1::ListBox_TitleDblClick()
 {
     // The record opens the address it was built from, kept with it, with the share's code where
     // one is known; its text only shows it.
-    const QListWidgetItem *record = SelectedItem(ui->ListBox_Title);
-    if (record->data(CaseFoldedIndex::AddressRole).toString().isEmpty())
+    const QListWidgetItem &record = SelectedListItemOrError(ui->ListBox_Title);
+    if (record.data(RecordRoles::Address).toString().isEmpty())
         throw ListIndexError(1); // an item that is no record
-    OpenInDefaultBrowser(this, RecordOpenAddress(record));
+    OpenInDefaultBrowser(this, RecordOpenAddress(&record));
 }
 
 // Ctrl+F anywhere in the window, or 筛选… in the record menu.
@@ -592,7 +409,7 @@ void TForm1::ShowFilterBar()
 
 void TForm1::ListBox_LinkDblClick()
 {
-    m_browser->Navigate(SelectedText(ui->ListBox_Link));
+    m_browser->Navigate(SelectedListItemOrError(ui->ListBox_Link).text());
 }
 
 // --- Publisher and promotion links ------------------------------------------------------------
@@ -603,34 +420,27 @@ void TForm1::Button1Click()
                     QStringLiteral("Tolvane ") + PublisherHost + QStringLiteral(" 原创软件栏目"),
                     QMessageBox::Ok, this);
     box.exec();
-    OpenInDefaultBrowser(this, PromotionAddressHead + PromotionAddressTail);
+    OpenInDefaultBrowser(this, PromotionAddress());
 }
 
 void TForm1::Button2Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + InviteHost
-                                   + QStringLiteral("/disk/beinvited?uk=") + InviteAccountId
-                                   + QStringLiteral("&qq=") + PublisherHost
-                                   + QStringLiteral("&softname=") + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, InviteAddress(VersionText()));
 }
 
 void TForm1::Button3Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost + QStringLiteral("/?qq=")
-                                   + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, PublisherHomeAddress(VersionText()));
 }
 
 void TForm1::Label2Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + SecondSiteHost + QStringLiteral("/?qq=")
-                                   + ProductTag + VersionText());
+    OpenInDefaultBrowser(this, SecondSiteAddress(VersionText()));
 }
 
 void TForm1::Label4Click()
 {
-    OpenInDefaultBrowser(this, QStringLiteral("http://") + PublisherHost
-                                   + QStringLiteral("/XiaZai/?cls=12&qq=") + ProductTag
-                                   + VersionText());
+    OpenInDefaultBrowser(this, PublisherDownloadsAddress(VersionText()));
 }
 
 void TForm1::Button4Click()

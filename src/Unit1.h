@@ -13,12 +13,12 @@ class FilterBar;
 class HumanCheckWindow;
 class PacingTimer;
 class QListWidget;
-class QProgressBar;
-class QPushButton;
 class RecordMenu;
 class RecordVisibility;
 class ShareChecker;
 class ShareDetailsWindow;
+class StatusProgress;
+class WindowInputFilter;
 struct LinkSnapshot;
 
 namespace Ui {
@@ -59,7 +59,6 @@ public:
     void WebBrowser1DownloadBegin();
     void WebBrowser1DownloadComplete();
     void WebBrowser1DocumentParsed();
-    void WebBrowser1NewWindow2(bool *cancel);
     void WebBrowser1HistoryChanged();
     void ScanResultPage(const LinkSnapshot &snapshot);
     void WebBrowser1HumanCheck(const LinkSnapshot &check);
@@ -88,20 +87,12 @@ public:
     void Label4Click();
     void Button4Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     SearchWalk::Window WalkWindow();
     void ConnectHandlers();
     void SetStatusText(int panel, const QString &text);
     QString VersionText() const;
-    bool IsPlainEnterForFocus(QObject *receiver, const QEvent *event) const;
-    QPushButton *FocusedButtonTakingEnter(QObject *receiver, const QEvent *event) const;
-    bool OpensSelectedRecord(QObject *receiver, const QEvent *event) const;
-    bool RunsDefaultButton(QObject *receiver, const QEvent *event) const;
     bool HumanCheckShown() const;
-    int ChosenInterval() const;
     std::optional<QString> TakeNextPage();
 
     Ui::TForm1 *ui;
@@ -118,7 +109,8 @@ private:
     HumanCheckWindow *m_humanCheck = nullptr;
     ShareDetailsWindow *m_detailsWindow = nullptr;
     ShareChecker *m_checker;
-    QProgressBar *m_progress;
+    StatusProgress *m_progress;
+    WindowInputFilter *m_input;
     // The result pages asked for in this search, the first one included.
     int m_pagesAskedFor = 0;
     QString m_humanCheckAddress; // the address of the check page shown

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void menu_copies_and_opens();
     void ctrl_c_copies_without_the_menu();
     void copy_all_leaves_out_dead_records();
+    void copy_all_takes_each_title_whole_data();
+    void copy_all_takes_each_title_whole();
     void hiding_dead_rows_keeps_them_counted();
     void each_status_has_a_shape_of_its_own();
     void dead_records_are_greyed();
@@ -363,6 +365,38 @@ void TestRecordRows::copy_all_leaves_out_dead_records()
     Menu()->HideGoneAction()->trigger();
     Menu()->CopyAllAction()->trigger();
     QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), expected);
+}
+
+// A record's title is its text up to the separator the harvest put before its address, whatever
+// the title itself holds; an item whose text is not made so is all title.
+void TestRecordRows::copy_all_takes_each_title_whole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plain") << Record(u"电影"_qs, Open) << Open << u"电影"_qs;
+    QTest::newRow("empty title") << Record(QString(), Open) << Open << QString();
+    QTest::newRow("title holding the separator") << Record(u"a<|>b"_qs, Open) << Open << u"a<|>b"_qs;
+    QTest::newRow("title of separators") << Record(u"<|><|>"_qs, Open) << Open << u"<|><|>"_qs;
+    QTest::newRow("title holding the separator's tail") << Record(u"a|>b"_qs, Open) << Open << u"a|>b"_qs;
+    QTest::newRow("title ending in the separator's head") << Record(u"a<|"_qs, Open) << Open << u"a<|"_qs;
+    QTest::newRow("title ending in a separator") << Record(u"a<|>"_qs, Open) << Open << u"a<|>"_qs;
+    const QString odd = u"http://mirror.example/pan.baidu.com/s/1x<|>y"_qs;
+    QTest::newRow("address holding the separator") << Record(u"t<|>u"_qs, odd) << odd << u"t<|>u"_qs;
+    QTest::newRow("text not made from the address") << u"t<|>"_qs + Plain << Open << u"t<|>"_qs + Plain;
+}
+
+void TestRecordRows::copy_all_takes_each_title_whole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QFETCH(QString, title);
+    QListWidget list;
+    auto *item = new QListWidgetItem(text, &list);
+    item->setData(RecordRoles::Address, address);
+    QCOMPARE(RecordTitle(item), title);
+    QCOMPARE(AllLinksText(&list), title + u' ' + address);
 }
 
 void TestRecordRows::hiding_dead_rows_keeps_them_counted()

@@ -30,7 +30,6 @@ private Q_SLOTS:
     void presses_during_a_search_start_nothing_data();
     void presses_during_a_search_start_nothing();
     void download_begin_shows_searching();
-    void new_windows_are_refused();
     void no_search_without_a_browser();
 
 private:
@@ -220,11 +219,6 @@ void TestSearchLaunch::download_begin_shows_searching()
     QCOMPARE(StatusText(*m_form, 0), u"查询完毕..."_qs);
     m_browser->Begin();
     QCOMPARE(StatusText(*m_form, 0), u"正在查询..."_qs);
-}
-
-void TestSearchLaunch::new_windows_are_refused()
-{
-    QVERIFY(m_browser->AskForNewWindow());
 }
 
 // The browser has nowhere to keep its files and is never started: the window says so, and no

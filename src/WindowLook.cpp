@@ -1,0 +1,55 @@
+#include "WindowLook.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWidget>
+
+// A song-style face whose Latin letters are half as wide as its ideographs (the search caption
+// relies on that width to place its second word), and a clear sans face for the results.
+void SubstituteWindowsFonts()
+{
+    static const bool once = [] {
+        for (const QString &song : {QStringLiteral("宋体"), QStringLiteral("SimSun")})
+            QFont::insertSubstitutions(song, {QStringLiteral("WenQuanYi Zen Hei Mono"),
+                                              QStringLiteral("WenQuanYi Micro Hei Mono")});
+        for (const QString &yahei : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+            QFont::insertSubstitutions(yahei, {QStringLiteral("WenQuanYi Micro Hei"),
+                                               QStringLiteral("WenQuanYi Zen Hei")});
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// In pixels because the design's file keeps font sizes in points only. Set as fonts rather than
+// as style sheets: a style sheet over the window restyles every control in it, and made the
+// window's start half as slow again.
+void SetDesignFonts(QWidget *window, const QList<QWidget *> &captions)
+{
+    QFont song(QStringLiteral("宋体"));
+    song.setPixelSize(15);
+    window->setFont(song);
+    song.setPixelSize(12);
+    for (QWidget *control : captions)
+        control->setFont(song);
+}
+
+void FitLabelsToText(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->pixmap().isNull() && label->parentWidget() != nullptr
+            && !qobject_cast<QStatusBar *>(label->parentWidget()))
+            label->resize(label->size().expandedTo(QSize(label->sizeHint().width(), 0)));
+    }
+}
+
+void PlaceAsDesigned(QWidget *window)
+{
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}

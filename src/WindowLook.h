@@ -1,0 +1,22 @@
+#pragma once
+
+// The main window's design on a free desktop: its fonts, its labels' widths, its frame and place.
+
+#include <QList>
+
+class QWidget;
+
+// The window's design names two Windows fonts. Maps them, once for the application, to the free
+// fonts closest in shape.
+void SubstituteWindowsFonts();
+
+// The design's fonts, in pixels: the window's text is 15 pixels high, that of `captions` 12.
+void SetDesignFonts(QWidget *window, const QList<QWidget *> &captions);
+
+// Labels take the width their text needs, as the design's auto-sized labels do; the design's
+// width is the least they get. Pictures and the status bar's panels keep theirs.
+void FitLabelsToText(QWidget *window);
+
+// A window of fixed size with a title, the system menu, minimize and close buttons, in the middle
+// of the primary screen.
+void PlaceAsDesigned(QWidget *window);
