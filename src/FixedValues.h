@@ -61,6 +61,10 @@ inline const QString PromotionAddressHead =
 inline const QString PromotionAddressTail =
     QStringLiteral("sJmTuhkVxgTUr9WayMjQ5lUSyAVYkNXaxIWOTtWSPZ3YK9kWhJ1c0pkY3dGMaQ%3D");
 
+// Characters of a link's text a record keeps: a result page's text is a stranger's, and one
+// link can carry a whole page of it.
+inline constexpr qsizetype RecordTextLimit = 1000;
+
 } // namespace FixedValues
 
 // A share page's data is a stranger's: this much of it is read, and no more.

@@ -49,6 +49,17 @@ QString WrappedTarget(const QString &href)
     return target.toString(QUrl::FullyEncoded);
 }
 
+// A link's text as its record keeps it: cut at a character's edge, the cut marked.
+QString RecordText(const QString &text)
+{
+    if (text.size() <= RecordTextLimit)
+        return text;
+    qsizetype end = RecordTextLimit - 1;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.first(end) + QChar(0x2026);
+}
+
 } // namespace
 
 QString UnwrapResultLink(const QString &href)
@@ -85,11 +96,11 @@ QList<ResultRecord> PageRecords(const QList<DocumentLink> &links)
             continue;
         qsizetype &row = recordOf[address];
         if (row == 0) {
-            records.append({link.text, std::move(address), link.resultText});
+            records.append({RecordText(link.text), std::move(address), link.resultText});
             titled.append(link.inHeading);
             row = records.size(); // counted from 1, so that 0 is "not seen yet"
         } else if (link.inHeading && !titled.at(row - 1)) {
-            records[row - 1].text = link.text;
+            records[row - 1].text = RecordText(link.text);
             records[row - 1].resultText = link.resultText;
             titled[row - 1] = true;
         }

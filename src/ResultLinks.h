@@ -33,5 +33,5 @@ struct ResultRecord
 // The shares of one page, in the order of their first link. Links to the same share (the same
 // address after unwrapping, letter case included: share ids are case-sensitive) give one
 // record, titled by the first of them that sits in a heading, else by the first. Only web
-// addresses become records.
+// addresses become records. A title longer than RecordTextLimit is cut, ending in "…".
 QList<ResultRecord> PageRecords(const QList<DocumentLink> &links);

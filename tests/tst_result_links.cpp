@@ -1,3 +1,4 @@
+#include "FixedValues.h"
 #include "ResultLinks.h"
 #include "SiteFacts.h"
 
@@ -256,6 +257,20 @@ void TestResultLinks::page_records_data()
         << QList<DocumentLink>{Link(u"http://forum.example/pan.baidu.com/s/1x?tid=9&first=2"_qs, u"forum"_qs)}
         << Records{{u"forum"_qs, u"http://forum.example/pan.baidu.com/s/1x?tid=9&first=2"_qs}};
     QTest::newRow("no links") << QList<DocumentLink>{} << Records{};
+    // A page's text is a stranger's: a record keeps at most RecordTextLimit characters of it.
+    const QString limitText(FixedValues::RecordTextLimit, u'字');
+    QTest::newRow("a title of the limit is kept whole")
+        << QList<DocumentLink>{Link(a, limitText)} << Records{{limitText, a}};
+    QTest::newRow("a longer title is cut, the cut marked")
+        << QList<DocumentLink>{Link(a, limitText + u"尾"_qs)}
+        << Records{{limitText.first(FixedValues::RecordTextLimit - 1) + u"…"_qs, a}};
+    QTest::newRow("a heading's long title replaces the first, cut too")
+        << QList<DocumentLink>{Link(a, u"site"_qs), Link(a, QString(200000, u'x'), true)}
+        << Records{{QString(FixedValues::RecordTextLimit - 1, u'x') + u"…"_qs, a}};
+    // "𝄞" is two UTF-16 units: the cut never keeps half of it.
+    const QString kept(FixedValues::RecordTextLimit - 2, u'a');
+    QTest::newRow("the cut never halves a character")
+        << QList<DocumentLink>{Link(a, kept + u"𝄞𝄞"_qs)} << Records{{kept + u"…"_qs, a}};
 }
 
 void TestResultLinks::page_records()
