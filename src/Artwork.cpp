@@ -1,5 +1,8 @@
 #include "Artwork.h"
 
+#include "FirstFrame.h"
+
+#include <QGuiApplication>
 #include <QImage>
 
 namespace Artwork {
@@ -10,6 +13,16 @@ QIcon ProgramIcon()
     for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
         icon.addFile(QStringLiteral(":/assets/icons/%1.png").arg(size), QSize(size, size));
     return icon;
+}
+
+void GiveProgramIconAfterFirstFrame(QWidget *window)
+{
+    if (!QGuiApplication::windowIcon().isNull())
+        return;
+    FirstFrame::Then(window, [] {
+        if (QGuiApplication::windowIcon().isNull())
+            QGuiApplication::setWindowIcon(ProgramIcon());
+    });
 }
 
 QPixmap Banner(qreal devicePixelRatio)
