@@ -1,6 +1,24 @@
 #include "Artwork.h"
 
+#include "FirstFrame.h"
+
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+
+namespace {
+
+// The pictures are PNG files in the program's resources, and are read as such: left to tell
+// the format for itself, Qt's reader first loads every image format plugin installed to ask it,
+// which took longer than reading the banner.
+QImage ReadPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
 
 namespace Artwork {
 
@@ -8,8 +26,18 @@ QIcon ProgramIcon()
 {
     QIcon icon;
     for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
-        icon.addFile(QStringLiteral(":/assets/icons/%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/assets/icons/%1.png").arg(size))));
     return icon;
+}
+
+void GiveProgramIconAfterFirstFrame(QWidget *window)
+{
+    if (!QGuiApplication::windowIcon().isNull())
+        return;
+    FirstFrame::Then(window, [] {
+        if (QGuiApplication::windowIcon().isNull())
+            QGuiApplication::setWindowIcon(ProgramIcon());
+    });
 }
 
 QPixmap Banner(qreal devicePixelRatio)
@@ -18,8 +46,8 @@ QPixmap Banner(qreal devicePixelRatio)
     // Only the drawing this density needs is read: reading a picture takes a good part of the
     // window's start.
     const bool dense = devicePixelRatio > 1.0;
-    QImage banner(dense ? QStringLiteral(":/assets/banner@2x.png")
-                        : QStringLiteral(":/assets/banner.png"));
+    QImage banner = ReadPng(dense ? QStringLiteral(":/assets/banner@2x.png")
+                                  : QStringLiteral(":/assets/banner.png"));
     const QSize pixels = (QSizeF(Size) * (dense ? devicePixelRatio : 1.0)).toSize();
     if (banner.size() != pixels)
         banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -77,7 +77,8 @@ FilterBar::FilterBar(QListWidget *list, RecordVisibility *shown)
     m_field->setObjectName(QStringLiteral("FilterText"));
     m_field->setAccessibleName(QStringLiteral("筛选内容"));
     m_field->setPlaceholderText(QStringLiteral("输入词语筛选"));
-    m_field->setClearButtonEnabled(true);
+    // (Its clear button is added when the bar first opens: the style looks its picture up in
+    // the desktop's icon themes, which would take a good part of the window's start.)
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 2, 3, 2);
@@ -152,6 +153,8 @@ QPushButton *FilterBar::KindButton(FileKind kind) const
 void FilterBar::Open()
 {
     if (isHidden()) {
+        // The field has no text until the bar shows, and with no text no clear button.
+        m_field->setClearButtonEnabled(true);
         show();
         raise();
         Place();

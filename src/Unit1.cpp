@@ -60,10 +60,8 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
     InstallComboBoxAccessible();
     ui->setupUi(this);
     SetDesignFonts(this, {ui->Label1, ui->Button_Search1, ui->GroupBox2, ui->GroupBox1});
-    // The program's icon, unless the application gives its windows one already (reading its
-    // pictures again would slow the start).
-    if (QApplication::windowIcon().isNull())
-        setWindowIcon(Artwork::ProgramIcon());
+    // The program's icon, given once the window's first frame is out.
+    Artwork::GiveProgramIconAfterFirstFrame(this);
     // The banner drawn for the density of the screen the window opens on; should the window
     // move to a screen of another density, the label scales it smoothly to its size.
     ui->Image1->setPixmap(Artwork::Banner(devicePixelRatioF()));

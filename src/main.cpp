@@ -1,5 +1,4 @@
 #include "AppError.h"
-#include "Artwork.h"
 #include "DesktopOpener.h"
 #include "EngineHome.h"
 #include "FixedValues.h"
@@ -32,7 +31,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(FixedValues::AppTitle);
     QApplication::setDesktopFileName(QStringLiteral("io.github.sifterra.Sifterra"));
-    QApplication::setWindowIcon(Artwork::ProgramIcon());
     QuitOnSignals quitOnSignals;
 
     // The desktop's browser is started with the user's environment, not the engine's.
