@@ -27,7 +27,7 @@ void UserHome::PinEnvironment()
     if (home.isEmpty() || !QDir::isAbsolutePath(home))
         return;
     const QDir folder(home);
-    // The base folders as the XDG specification (and Qt) derive them from the home.
+    // The base folders as the XDG base directory rules (and Qt) derive them from the home.
     PinUnlessSet("XDG_CONFIG_HOME", folder.filePath(QStringLiteral(".config")));
     PinUnlessSet("XDG_DATA_HOME", folder.filePath(QStringLiteral(".local/share")));
     PinUnlessSet("XDG_CACHE_HOME", folder.filePath(QStringLiteral(".cache")));
