@@ -28,6 +28,7 @@ class TestFirstFrame : public QObject
 private Q_SLOTS:
     void the_main_window_gets_the_program_icon_after_its_first_frame();
     void runs_once_right_after_the_first_frame();
+    void every_step_of_a_window_runs();
 };
 
 // (First: the program's icon is the application's, and stays once given.)
@@ -68,6 +69,27 @@ void TestFirstFrame::runs_once_right_after_the_first_frame()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
     QCOMPARE(paintsBefore.size(), 1);
+}
+
+// The window's own steps and its owner's (the icon, the web browser) wait for the same frame.
+void TestFirstFrame::every_step_of_a_window_runs()
+{
+    PaintCounter window;
+    window.resize(200, 100);
+    QStringList ran;
+    FirstFrame::Then(&window, [&] { ran.append(u"first"_qs); });
+    FirstFrame::Then(&window, [&] { ran.append(u"second"_qs); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(ran, (QStringList{u"first"_qs, u"second"_qs}));
+
+    // A step asked for once the frame is out waits for the next first frame of its own.
+    FirstFrame::Then(&window, [&] { ran.append(u"later"_qs); });
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(ran.size(), 3);
+    QCOMPARE(ran.last(), u"later"_qs);
 }
 
 QTEST_MAIN(TestFirstFrame)
