@@ -2,8 +2,9 @@
 
 #include "AppError.h"
 #include "ErrorBox.h"
+#include "FirstFrame.h"
 
-#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,23 +17,14 @@ DeferredBrowser::~DeferredBrowser() = default;
 
 void DeferredBrowser::CreateAfterFirstPaint(QWidget *window)
 {
-    m_window = window;
-    window->installEventFilter(this);
-}
-
-bool DeferredBrowser::eventFilter(QObject *watched, QEvent *event)
-{
-    // The paint event is handled before the frame reaches the screen; the browser is made
-    // once the event loop comes round again, after the frame has gone out.
-    if (watched == m_window && event->type() == QEvent::Paint && !m_createQueued) {
-        m_createQueued = true;
-        m_window->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] {
-            if (m_window && !IsCreated())
-                RunGuarded(m_window, [this] { Create(); });
+    // Once the event loop comes round again after the first frame has gone out, not inside
+    // the window's own handling of it.
+    FirstFrame::Then(window, [this, window = QPointer<QWidget>(window)] {
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && !IsCreated())
+                RunGuarded(window, [this] { Create(); });
         });
-    }
-    return Browser::eventFilter(watched, event);
+    });
 }
 
 void DeferredBrowser::Create()

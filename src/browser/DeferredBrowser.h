@@ -44,13 +44,8 @@ public:
     bool CanGoBack() const override;
     void ClearHistory() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Factory m_factory;
     Browser *m_browser = nullptr;
-    QPointer<QWidget> m_window;
-    bool m_createQueued = false;
     bool m_loadLimitEnabled = true;
 };
