@@ -28,11 +28,16 @@ void SubstituteWindowsFonts()
 // rather than as style sheets: a style sheet over the window restyles every control in it, and
 // made the window's start half as slow again; one on a single list still cost its start a few
 // milliseconds.
-void SetDesignFonts(QWidget *window, const QList<QWidget *> &captions, QWidget *resultList)
+void SetWindowFont(QWidget *window)
 {
     QFont song(QStringLiteral("宋体"));
     song.setPixelSize(15);
     window->setFont(song);
+}
+
+void SetDesignFonts(const QList<QWidget *> &captions, QWidget *resultList)
+{
+    QFont song(QStringLiteral("宋体"));
     song.setPixelSize(12);
     for (QWidget *control : captions)
         control->setFont(song);

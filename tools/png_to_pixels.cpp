@@ -37,7 +37,8 @@ int main(int argc, char *argv[])
     }
     const std::uint32_t header[4] = { Artwork::PixelsMagic, std::uint32_t(image.width()),
                                       std::uint32_t(image.height()), 0 };
-    bool written = out.write(reinterpret_cast<const char *>(header), sizeof header) == sizeof header;
+    bool written
+        = out.write(reinterpret_cast<const char *>(header), sizeof header) == qint64(sizeof header);
     const qsizetype line = qsizetype(image.width()) * 4;
     for (int y = 0; written && y < image.height(); ++y)
         written = out.write(reinterpret_cast<const char *>(image.constScanLine(y)), line) == line;
