@@ -302,6 +302,7 @@ int main(int argc, char *argv[])
     if (programAt > 0 && programAt + 1 < arguments.size())
         sifterra = arguments.at(programAt + 1);
     const QString minimalWindow = dir + QStringLiteral("/minimal_window");
+    const QString minimalTextWindow = dir + QStringLiteral("/minimal_text_window");
     const QString minimalPage = dir + QStringLiteral("/minimal_engine_page");
 
     Display display;
@@ -316,33 +317,44 @@ int main(int argc, char *argv[])
     LocalHttpServer server;
     ServeSearch(server);
 
-    // Start-up, the two programs taking turns.
+    // Start-up, the programs taking turns: the minimal window (the floor), the same with one line
+    // of the program's text (what showing that text costs any window), and the program.
     QList<double> floorMs;
+    QList<double> textFloorMs;
     QList<double> programMs;
+    const struct
+    {
+        const QString &program;
+        QString title;
+        QList<double> &samples;
+    } starts[] = {{minimalWindow, QStringLiteral("minimal"), floorMs},
+                  {minimalTextWindow, QStringLiteral("minimal text"), textFloorMs},
+                  {sifterra, QStringLiteral("Sifterra"), programMs}};
     for (int i = 0; i < StartupRuns; ++i) {
-        for (const bool isFloor : {true, false}) {
+        for (const auto &start : starts) {
             display.Drain();
             QElapsedTimer clock;
             clock.start();
-            Run run = Start(isFloor ? minimalWindow : sifterra, {}, server.Port());
-            const xcb_window_t window = display.WaitForMapped(
-                isFloor ? QStringLiteral("minimal") : QStringLiteral("Sifterra"), 30000);
+            Run run = Start(start.program, {}, server.Port());
+            const xcb_window_t window = display.WaitForMapped(start.title, 30000);
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             Stop(run);
             if (!window) {
                 std::fprintf(stderr, "bench_desktop: no window appeared\n");
                 return 1;
             }
-            (isFloor ? floorMs : programMs).append(ms);
+            start.samples.append(ms);
             Pump(300);
         }
     }
 
     // `bench_desktop startup` stops here.
     if (arguments.contains(QStringLiteral("startup"))) {
-        std::printf("start-up to window mapped, median of %d: Sifterra %.0f ms, minimal window %.0f ms, %s\n",
+        std::printf("start-up to window mapped, median of %d: Sifterra %.0f ms, minimal window %.0f ms, %s"
+                    " (minimal window with a line of text %.0f ms, %s)\n",
                     StartupRuns, Median(programMs), Median(floorMs),
-                    qPrintable(Ratio(Median(programMs), Median(floorMs))));
+                    qPrintable(Ratio(Median(programMs), Median(floorMs))), Median(textFloorMs),
+                    qPrintable(Ratio(Median(programMs), Median(textFloorMs))));
         return 0;
     }
 
@@ -416,6 +428,8 @@ int main(int argc, char *argv[])
     std::printf("| Figure | Sifterra | Floor | Ratio |\n|---|---|---|---|\n");
     std::printf("| start-up to window mapped (median of %d) | %.0f ms | %.0f ms (minimal Qt window) | %s |\n",
                 StartupRuns, start, startFloor, qPrintable(Ratio(start, startFloor)));
+    std::printf("| the same, against a window that shows one line of the program's text in its font | %.0f ms | %.0f ms (minimal Qt window with that line) | %s |\n",
+                start, Median(textFloorMs), qPrintable(Ratio(start, Median(textFloorMs))));
     std::printf("| idle CPU over %d s after start | %.2f s | %.2f s (minimal Qt window) | %s |\n",
                 IdleSeconds, idleStart, floorIdleStart, qPrintable(Ratio(idleStart, floorIdleStart)));
     std::printf("| idle CPU over %d s after a %d-page search and its checks | %.2f s | %.2f s (minimal engine page, same pages) | %s |\n",
@@ -438,6 +452,9 @@ int main(int argc, char *argv[])
         std::printf(" %.0f", ms);
     std::printf("; minimal window");
     for (const double ms : floorMs)
+        std::printf(" %.0f", ms);
+    std::printf("; minimal window with a line of text");
+    for (const double ms : textFloorMs)
         std::printf(" %.0f", ms);
     std::printf("\n");
     return 0;

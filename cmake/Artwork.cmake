@@ -26,7 +26,24 @@ set(artwork_files)
 set(banner_svg ${CMAKE_CURRENT_SOURCE_DIR}/assets/banner.svg)
 sifterra_render_svg(${banner_svg} ${artwork_dir}/banner.png 683 97)
 sifterra_render_svg(${banner_svg} ${artwork_dir}/banner@2x.png 1366 194)
-list(APPEND artwork_files ${artwork_dir}/banner.png ${artwork_dir}/banner@2x.png)
+# The ordinary banner goes into the program decoded, and stored as it is: the window shows those
+# pixels without reading a picture. (The tests compare them with the PNG.)
+add_executable(png_to_pixels tools/png_to_pixels.cpp)
+target_include_directories(png_to_pixels PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(png_to_pixels PRIVATE Qt6::Gui)
+add_custom_command(
+    OUTPUT ${artwork_dir}/banner.pixels
+    COMMAND png_to_pixels ${artwork_dir}/banner.png ${artwork_dir}/banner.pixels
+    DEPENDS png_to_pixels ${artwork_dir}/banner.png
+    COMMENT "Decoding ${artwork_dir}/banner.png"
+    VERBATIM)
+qt_add_resources(sifterra_core artwork_pixels
+    PREFIX /assets
+    BASE ${artwork_dir}
+    FILES ${artwork_dir}/banner.pixels
+    OPTIONS --no-compress
+)
+list(APPEND artwork_files ${artwork_dir}/banner@2x.png)
 
 set(icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/assets/sifterra.svg)
 foreach(size IN LISTS SIFTERRA_ICON_SIZES)

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
 
 namespace {
 
@@ -16,6 +17,22 @@ QImage ReadPng(const QString &path)
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// A picture decoded at build time, or a null image when the resource is missing or was made
+// for another size or byte order. The image reads the program's data in place.
+QImage ReadPixels(const QString &path, QSize size)
+{
+    const QResource resource(path);
+    const auto *words = reinterpret_cast<const std::uint32_t *>(resource.data());
+    const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression
+        || resource.size() != 4 * qint64(sizeof(std::uint32_t)) + pixelBytes
+        || words[0] != Artwork::PixelsMagic || words[1] != std::uint32_t(size.width())
+        || words[2] != std::uint32_t(size.height()))
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(words + 4), size.width(), size.height(),
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -43,11 +60,14 @@ void GiveProgramIconAfterFirstFrame(QWidget *window)
 QPixmap Banner(qreal devicePixelRatio)
 {
     static constexpr QSize Size(683, 97);
-    // Only the drawing this density needs is read: reading a picture takes a good part of the
-    // window's start.
+    // Only the drawing this density needs is read: decoding a picture took a good part of the
+    // window's start, so the ordinary one was decoded at build time and is shown as it stands.
     const bool dense = devicePixelRatio > 1.0;
-    QImage banner = ReadPng(dense ? QStringLiteral(":/assets/banner@2x.png")
-                                  : QStringLiteral(":/assets/banner.png"));
+    QImage banner;
+    if (!dense)
+        banner = ReadPixels(QStringLiteral(":/assets/banner.pixels"), Size);
+    if (banner.isNull())
+        banner = ReadPng(QStringLiteral(":/assets/banner@2x.png"));
     const QSize pixels = (QSizeF(Size) * (dense ? devicePixelRatio : 1.0)).toSize();
     if (banner.size() != pixels)
         banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdint>
+
 class QWidget;
 
 // The program's pictures, drawn from their vector sources at build time in the sizes that
@@ -22,5 +24,9 @@ void GiveProgramIconAfterFirstFrame(QWidget *window);
 // given density: drawn at twice the size for double-density screens, scaled from that drawing
 // for the densities in between.
 QPixmap Banner(qreal devicePixelRatio);
+
+// The first word of a picture decoded at build time (tools/png_to_pixels.cpp): "SFPX" in the
+// byte order of the machine that made it.
+inline constexpr std::uint32_t PixelsMagic = 0x58504653;
 
 } // namespace Artwork

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include <utility>
+
 namespace {
 
 struct KindToggle
@@ -53,7 +55,7 @@ struct ViewportMargins : QAbstractScrollArea
 
 // As wide as the button's caption needs: the style's least width for a push button would leave
 // the text field no room.
-void FitToText(QPushButton *button)
+void FitButtonToText(QPushButton *button)
 {
     button->ensurePolished();
     const QStyle *style = button->style();
@@ -98,15 +100,12 @@ FilterBar::FilterBar(QListWidget *list, RecordVisibility *shown)
     m_count->setObjectName(QStringLiteral("FilterCount"));
     m_count->setTextFormat(Qt::PlainText);
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_count->ensurePolished();
-    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(WidestCount) + 4);
     layout->addWidget(m_count);
 
     m_close = new QPushButton(QStringLiteral("×"), this);
     m_close->setObjectName(QStringLiteral("FilterClose"));
     m_close->setAccessibleName(QStringLiteral("关闭筛选"));
     m_close->setToolTip(QStringLiteral("关闭筛选（Esc）"));
-    FitToText(m_close);
     layout->addWidget(m_close);
 
     // Tab goes from the list into the bar: the field, the toggles, the close button, then on.
@@ -135,7 +134,6 @@ QPushButton *FilterBar::AddToggle(const QString &caption)
 {
     auto *button = new QPushButton(caption, this);
     button->setCheckable(true);
-    FitToText(button);
     static_cast<QHBoxLayout *>(layout())->addWidget(button);
     connect(button, &QPushButton::toggled, this, &FilterBar::Apply);
     return button;
@@ -153,6 +151,7 @@ QPushButton *FilterBar::KindButton(FileKind kind) const
 void FilterBar::Open()
 {
     if (isHidden()) {
+        FitToText();
         // The field has no text until the bar shows, and with no text no clear button.
         m_field->setClearButtonEnabled(true);
         show();
@@ -162,6 +161,18 @@ void FilterBar::Open()
     }
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();
+}
+
+// Measured when the bar first opens, not with the window: the hidden bar's controls would
+// otherwise be styled and their text measured as the window starts.
+void FilterBar::FitToText()
+{
+    if (std::exchange(m_fitted, true))
+        return;
+    for (QPushButton *button : findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
+        FitButtonToText(button);
+    m_count->ensurePolished();
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(WidestCount) + 4);
 }
 
 void FilterBar::Close()

@@ -50,6 +50,7 @@ private:
     void Apply();
     void ShowCount();
     void Place();
+    void FitToText();
     void GoToFirstShown();
 
     QListWidget *m_list;
@@ -60,4 +61,5 @@ private:
     QLabel *m_count;
     QPushButton *m_close;
     bool m_placing = false;
+    bool m_fitted = false;
 };

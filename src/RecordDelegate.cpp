@@ -204,6 +204,5 @@ void RecordDelegate::DrawSummary(QPainter *painter, const QStyleOptionViewItem &
 
 QSize RecordDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    return {size.width() + MarkWidth, qMax(size.height(), MarkSize)};
+    return {QStyledItemDelegate::sizeHint(option, index).width() + MarkWidth, RowHeight};
 }

@@ -32,6 +32,8 @@ public:
     // The mark's square, its distance from the row's start, and the width it takes there with
     // its margins, in logical pixels; the mark is centred in the row's height.
     static constexpr int MarkSize = 16;
+    // Every row's height, as the design has it, in logical pixels.
+    static constexpr int RowHeight = 25;
     static constexpr int MarkMargin = 4;
     static constexpr int MarkWidth = 24;
 

@@ -58,8 +58,10 @@ TForm1::TForm1(Browser *browser, QWidget *parent)
 {
     SubstituteWindowsFonts();
     InstallComboBoxAccessible();
+    SetWindowFont(this);
     ui->setupUi(this);
-    SetDesignFonts(this, {ui->Label1, ui->Button_Search1, ui->GroupBox2, ui->GroupBox1});
+    SetDesignFonts({ui->Label1, ui->Button_Search1, ui->GroupBox2, ui->GroupBox1},
+                   ui->ListBox_Title);
     // The program's icon, given once the window's first frame is out.
     Artwork::GiveProgramIconAfterFirstFrame(this);
     // The banner drawn for the density of the screen the window opens on; should the window

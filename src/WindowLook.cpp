@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
 #include <QWidget>
@@ -23,17 +24,31 @@ void SubstituteWindowsFonts()
     Q_UNUSED(once);
 }
 
-// In pixels because the design's file keeps font sizes in points only. Set as fonts rather than
-// as style sheets: a style sheet over the window restyles every control in it, and made the
-// window's start half as slow again.
-void SetDesignFonts(QWidget *window, const QList<QWidget *> &captions)
+// In pixels because the design's file keeps font sizes in points only. Set as fonts and colours
+// rather than as style sheets: a style sheet over the window restyles every control in it, and
+// made the window's start half as slow again; one on a single list still cost its start a few
+// milliseconds.
+void SetWindowFont(QWidget *window)
 {
     QFont song(QStringLiteral("宋体"));
     song.setPixelSize(15);
     window->setFont(song);
+}
+
+void SetDesignFonts(const QList<QWidget *> &captions, QWidget *resultList)
+{
+    QFont song(QStringLiteral("宋体"));
     song.setPixelSize(12);
     for (QWidget *control : captions)
         control->setFont(song);
+
+    QFont yahei(QStringLiteral("微软雅黑"));
+    yahei.setPixelSize(19);
+    resultList->setFont(yahei);
+    QPalette black = resultList->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        black.setColor(role, Qt::black);
+    resultList->setPalette(black);
 }
 
 void FitLabelsToText(QWidget *window)

@@ -10,8 +10,11 @@ class QWidget;
 // fonts closest in shape.
 void SubstituteWindowsFonts();
 
-// The design's fonts, in pixels: the window's text is 15 pixels high, that of `captions` 12.
-void SetDesignFonts(QWidget *window, const QList<QWidget *> &captions);
+// The design's fonts, in pixels. The window's text is 15 pixels high: set before its controls
+// are made, they are made in it, and measure their text once.
+void SetWindowFont(QWidget *window);
+// The text of `captions` is 12 pixels high; the result list's is 19, and black.
+void SetDesignFonts(const QList<QWidget *> &captions, QWidget *resultList);
 
 // Labels take the width their text needs, as the design's auto-sized labels do; the design's
 // width is the least they get. Pictures and the status bar's panels keep theirs.

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -79,6 +81,7 @@ private Q_SLOTS:
 
     void opens_from_every_way_data();
     void opens_from_every_way();
+    void every_caption_is_whole_and_no_wider();
     void every_row_stays_within_reach();
     void words_filter_as_typed_data();
     void words_filter_as_typed();
@@ -234,6 +237,24 @@ void TestFilterBar::opens_from_every_way()
         if (control->isVisible())
             QVERIFY2(Bar()->rect().contains(control->geometry()), qPrintable(control->objectName()));
     }
+}
+
+// The bar's buttons are as wide as their captions need, not as wide as the style makes a button
+// (which would leave the field no room), and the count has room for its widest text.
+void TestFilterBar::every_caption_is_whole_and_no_wider()
+{
+    OpenBar();
+    const auto buttons = Bar()->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(buttons.size(), 8);
+    for (const QPushButton *button : buttons) {
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= text && button->width() <= text + 24,
+                 qPrintable(u"%1: %2 for a caption of %3"_qs.arg(button->objectName())
+                                .arg(button->width()).arg(text)));
+    }
+    const auto *count = Bar()->findChild<QLabel *>(u"FilterCount"_qs);
+    QVERIFY(count);
+    QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(u"显示 8888 / 共 8888"_qs));
 }
 
 // The bar covers the list's last rows, but not for good: every record still scrolls into view

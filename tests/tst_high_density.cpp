@@ -69,7 +69,8 @@ void TestHighDensity::banner_is_drawn_for_the_density()
 
     const QImage painted = shown.toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage drawn
-        = QImage(Ratio() > 1 ? u":/assets/banner@2x.png"_qs : u":/assets/banner.png"_qs)
+        = QImage(Ratio() > 1 ? u":/assets/banner@2x.png"_qs
+                             : QStringLiteral(SIFTERRA_ARTWORK_DIR "/banner.png"))
               .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(painted.size(), drawn.size());
     int compared = 0;
