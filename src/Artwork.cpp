@@ -20,13 +20,14 @@ QImage ReadPng(const QString &path)
 }
 
 // A picture decoded at build time, or a null image when the resource is missing or was made
-// for another size or byte order. The image reads the program's data in place.
+// for another size or byte order. The image reads the program's data in place, as 32-bit words.
 QImage ReadPixels(const QString &path, QSize size)
 {
     const QResource resource(path);
     const auto *words = reinterpret_cast<const std::uint32_t *>(resource.data());
     const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression
+        || reinterpret_cast<quintptr>(words) % alignof(std::uint32_t) != 0
         || resource.size() != 4 * qint64(sizeof(std::uint32_t)) + pixelBytes
         || words[0] != Artwork::PixelsMagic || words[1] != std::uint32_t(size.width())
         || words[2] != std::uint32_t(size.height()))
