@@ -24,27 +24,33 @@ void SubstituteWindowsFonts()
     Q_UNUSED(once);
 }
 
-// In pixels because the design's file keeps font sizes in points only. Set as fonts and colours
-// rather than as style sheets: a style sheet over the window restyles every control in it, and
-// made the window's start half as slow again; one on a single list still cost its start a few
-// milliseconds.
+namespace {
+
+// A design font: in pixels because the design's file keeps font sizes in points only.
+QFont DesignFont(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+// Set as fonts and colours rather than as style sheets: a style sheet over the window restyles
+// every control in it, and made the window's start half as slow again; one on a single list
+// still cost its start a few milliseconds.
 void SetWindowFont(QWidget *window)
 {
-    QFont song(QStringLiteral("宋体"));
-    song.setPixelSize(15);
-    window->setFont(song);
+    window->setFont(DesignFont(QStringLiteral("宋体"), 15));
 }
 
 void SetDesignFonts(const QList<QWidget *> &captions, QWidget *resultList)
 {
-    QFont song(QStringLiteral("宋体"));
-    song.setPixelSize(12);
+    const QFont caption = DesignFont(QStringLiteral("宋体"), 12);
     for (QWidget *control : captions)
-        control->setFont(song);
+        control->setFont(caption);
 
-    QFont yahei(QStringLiteral("微软雅黑"));
-    yahei.setPixelSize(19);
-    resultList->setFont(yahei);
+    resultList->setFont(DesignFont(QStringLiteral("微软雅黑"), 19));
     QPalette black = resultList->palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
         black.setColor(role, Qt::black);
